@@ -15,8 +15,12 @@ packages=(
   dbus dbus-x11 fonts-liberation fonts-noto-cjk xvfb xauth
   # oracles, test data and the archive server for the database tests
   dcmtk libgdcm-tools python3-pydicom postgresql
-  # benchmarks
-  hyperfine libgdcm-dev
+  # archive peers, sound, printing and media oracles for the programs' tests
+  orthanc sqlite3 sox ffmpeg python3-pil poppler-utils desktop-file-utils
+  qt6-multimedia-dev pulseaudio pulseaudio-utils
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
+  # benchmarks and faster rebuilds
+  hyperfine libgdcm-dev ccache
 )
 
 missing=()
