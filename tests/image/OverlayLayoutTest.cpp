@@ -24,7 +24,8 @@ namespace {
 using test::ImageDataSet;
 
 std::string DescriptionText() {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "../../image/data/IMGINFO.txt";
+  // Not through __FILE__: a compiler cache shared by several trees makes it relative.
+  const auto path = std::filesystem::path(TOLMAR_SOURCE_DIR) / "image/data/IMGINFO.txt";
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
