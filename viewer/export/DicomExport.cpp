@@ -1,0 +1,70 @@
+#include "viewer/export/DicomExport.h"
+
+#include <utility>
+
+#include "dicom/DicomDataSet.h"
+#include "dicom/PixelCompression.h"
+
+namespace tolmar::viewer {
+namespace {
+
+StandardFormConversion& Conversion() {
+  static StandardFormConversion conversion;
+  return conversion;
+}
+
+bool Encapsulated(const DicomDataSet& dataSet) {
+  const DicomElement* pixels = dataSet.FindElement(0x7FE0, 0x0010);
+  return pixels && (pixels->HasItems() || dataSet.pixelDataLength == kUndefinedLength);
+}
+
+}  // namespace
+
+void SetStandardFormConversion(StandardFormConversion conversion) {
+  Conversion() = std::move(conversion);
+}
+
+bool StandardFormAvailable() { return static_cast<bool>(Conversion()); }
+
+bool EncodeDicomExport(const std::string& sourcePath, FileLayout layout, bool standardForm,
+                       std::vector<uint8_t>& out, std::string& reason) {
+  DicomError error;
+  auto dataSet = ReadDicomFile(sourcePath, ReadMode::FullRead, &error);
+  if (!dataSet) {
+    reason = error.ToString();
+    return false;
+  }
+  if (standardForm) {
+    if (!StandardFormAvailable()) {
+      reason = "the standard form is not available in this build";
+      return false;
+    }
+    if (!Conversion()(*dataSet, reason)) return false;
+  }
+  const bool encapsulated = Encapsulated(*dataSet);
+  // The source's transfer syntax, kept only where the pixel data cannot be
+  // read without it and the layout has a meta header to carry it.
+  std::unique_ptr<DicomElement> transferSyntax;
+  if (encapsulated) {
+    if (layout == FileLayout::RawDataSet && CompressionKind(*dataSet).empty()) {
+      reason = "encapsulated pixel data without the suite's compression kind cannot be written "
+               "as a bare data set";
+      return false;
+    }
+    if (layout != FileLayout::RawDataSet) transferSyntax = dataSet->CopyElement(0x0002, 0x0010);
+  }
+  std::vector<std::pair<uint16_t, uint16_t>> dropped;
+  for (const DicomElement* element : dataSet->SortedElements()) {
+    if (element->group == 0x0002 || element->group == 0x0007)
+      dropped.emplace_back(element->group, element->element);
+  }
+  for (const auto& [group, element] : dropped) dataSet->RemoveElement(group, element);
+  if (transferSyntax) dataSet->SetElement(std::move(transferSyntax));
+  if (!EncodeDicomFile(layout, *dataSet, out, &error)) {
+    reason = error.ToString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tolmar::viewer
