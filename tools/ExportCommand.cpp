@@ -85,7 +85,8 @@ int RunExport(const std::vector<std::string>& args) {
     return UsageError("export", "unknown option " + arguments.UnknownOption());
   viewer::ExportFormat format;
   if (!ParseFormat(formatText, format))
-    return UsageError("export", "unknown format '" + formatText + "' (bmp, jpeg, avi, dicom, dump)");
+    return UsageError("export",
+                      "unknown format '" + formatText + "' (bmp, jpeg, avi, dicom, dump)");
   double width = 0, centre = 0;
   if (hasWindow && !ParseWindow(windowText, width, centre))
     return UsageError("export", "--window must be WIDTH,CENTRE with a non-zero width");

@@ -78,8 +78,8 @@ bool AviWriter::Begin() {
   FourCc(w, "avih");
   w.U32(56);
   w.U32(static_cast<uint32_t>(m_periodMs) * 1000);  // microseconds per frame
-  w.U32(0);                                          // maximum bytes per second
-  w.U32(0);                                          // padding granularity
+  w.U32(0);                                         // maximum bytes per second
+  w.U32(0);                                         // padding granularity
   w.U32(kAvifHasIndex);
   w.U32(0);  // total frames
   w.U32(0);  // initial frames
@@ -118,8 +118,7 @@ bool AviWriter::Begin() {
   w.U16(1);
   w.U16(24);
   w.U32(mjpeg ? FourCcValue("MJPG") : 0);
-  w.U32(mjpeg ? static_cast<uint32_t>(m_width) * static_cast<uint32_t>(m_height) * 3
-              : frameBytes);
+  w.U32(mjpeg ? static_cast<uint32_t>(m_width) * static_cast<uint32_t>(m_height) * 3 : frameBytes);
   w.Zeros(16);
   FourCc(w, "LIST");
   w.U32(0);

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "dicom/DicomDataSet.h"
-#include "dicom/PixelCompression.h"
 
 namespace tolmar::viewer {
 namespace {
@@ -46,9 +45,11 @@ bool EncodeDicomExport(const std::string& sourcePath, FileLayout layout, bool st
   // read without it and the layout has a meta header to carry it.
   std::unique_ptr<DicomElement> transferSyntax;
   if (encapsulated) {
-    if (layout == FileLayout::RawDataSet && CompressionKind(*dataSet).empty()) {
-      reason = "encapsulated pixel data without the suite's compression kind cannot be written "
-               "as a bare data set";
+    // Without group 0002 only the suite's own kind element says how the pixels are coded.
+    if (layout == FileLayout::RawDataSet && !dataSet->FindElement(0x0500, 0x0001)) {
+      reason =
+          "encapsulated pixel data without the suite's compression kind cannot be written "
+          "as a bare data set";
       return false;
     }
     if (layout != FileLayout::RawDataSet) transferSyntax = dataSet->CopyElement(0x0002, 0x0010);

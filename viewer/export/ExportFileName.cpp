@@ -43,8 +43,7 @@ QString WithSeparator(const QString& folder) {
 // Errors that no other name in the same folder would avoid.
 bool FolderError(int error) {
   return error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM ||
-         error == EROFS || error == ENOSPC || error == EDQUOT || error == EMFILE ||
-         error == ENFILE;
+         error == EROFS || error == ENOSPC || error == EDQUOT || error == EMFILE || error == ENFILE;
 }
 
 }  // namespace
@@ -136,8 +135,8 @@ bool ExportFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
   if (m_failed || m_fd < 0 || offset + bytes.size() > m_size) return false;
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + done));
+    const ssize_t n =
+        ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       m_failed = true;
@@ -163,8 +162,7 @@ bool ExportFile::Commit() {
 }
 
 QString WriteExportFile(const QString& folder, const QString& name, const QString& baseName,
-                        const QString& extension, std::span<const uint8_t> bytes,
-                        QString* reason) {
+                        const QString& extension, std::span<const uint8_t> bytes, QString* reason) {
   auto file = ExportFile::Create(folder, name, baseName, extension, reason);
   if (!file) return {};
   if (!file->Write(bytes) || !file->Commit()) {

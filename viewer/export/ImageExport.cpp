@@ -73,8 +73,7 @@ Outcome WriteJpeg(DicomImage& image, const ExportOptions& options) {
   QRect area = picture.area;
   if (options.crop) {
     const ImageRect crop = options.crop->Normalised();
-    const QRect clipped =
-        QRect(crop.left, crop.top, crop.Width(), crop.Height()) & picture.area;
+    const QRect clipped = QRect(crop.left, crop.top, crop.Width(), crop.Height()) & picture.area;
     if (!clipped.isEmpty()) area = clipped;
   }
   std::string reason;
@@ -84,8 +83,8 @@ Outcome WriteJpeg(DicomImage& image, const ExportOptions& options) {
 }
 
 Outcome WriteDicom(const DicomImage& image, const ExportOptions& options) {
-  const FileLayout layout = options.format == ExportFormat::Dicom ? FileLayout::RawDataSet
-                                                                  : FileLayout::PartTenImplicit;
+  const FileLayout layout =
+      options.format == ExportFormat::Dicom ? FileLayout::RawDataSet : FileLayout::PartTenImplicit;
   std::vector<uint8_t> bytes;
   std::string reason;
   if (!EncodeDicomExport(image.Path(), layout, options.standardForm, bytes, reason))
@@ -96,7 +95,8 @@ Outcome WriteDicom(const DicomImage& image, const ExportOptions& options) {
 Outcome WriteDump(const DicomImage& image, const QString& folder) {
   std::string text;
   DicomError error;
-  if (!DumpDicomFile(image.Path(), text, &error)) return Failed(QString::fromStdString(error.ToString()));
+  if (!DumpDicomFile(image.Path(), text, &error))
+    return Failed(QString::fromStdString(error.ToString()));
   return WriteWhole(image, folder, ExportExtension(ExportFormat::Dump),
                     std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }

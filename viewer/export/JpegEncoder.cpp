@@ -109,8 +109,8 @@ std::vector<uint8_t> EncodeRgbJpeg(const std::vector<uint8_t>& rgb, int width, i
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   char message[JMSG_LENGTH_MAX] = {};
-  const bool ok = Compress(rgb.data(), width, height, std::clamp(quality, 1, 100), &buffer, &size,
-                           message);
+  const bool ok =
+      Compress(rgb.data(), width, height, std::clamp(quality, 1, 100), &buffer, &size, message);
   std::vector<uint8_t> out;
   if (ok && buffer) out.assign(buffer, buffer + size);
   std::free(buffer);
@@ -121,8 +121,9 @@ std::vector<uint8_t> EncodeRgbJpeg(const std::vector<uint8_t>& rgb, int width, i
 std::vector<uint8_t> EncodeJpeg(const DibBitmap& bitmap, const QRect& area, int quality,
                                 std::string* reason) {
   if (bitmap.BitsPerPixel() != 8 && bitmap.BitsPerPixel() != 24) {
-    if (reason) *reason = "bitmaps of " + std::to_string(bitmap.BitsPerPixel()) +
-                          " bits per pixel cannot be written as JPEG";
+    if (reason)
+      *reason = "bitmaps of " + std::to_string(bitmap.BitsPerPixel()) +
+                " bits per pixel cannot be written as JPEG";
     return {};
   }
   const QRect part = area & QRect(0, 0, bitmap.Width(), bitmap.Height());
