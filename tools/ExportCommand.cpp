@@ -117,6 +117,8 @@ int RunExport(const std::vector<std::string>& args) {
   viewer::ExportOptions options;
   options.format = format;
   options.folder = outFolder;
+  // Files exported from the command line are for other systems.
+  options.standardForm = format == viewer::ExportFormat::DicomPart10;
   TerminalPrompts prompts;
   auto exportImages = [&](const std::vector<DicomImage*>& images) {
     if (images.empty()) return;

@@ -122,5 +122,26 @@ TEST_F(ExportCommandTest, TheSlicesOfASeriesBecomeOneClipAndASingleImageNone) {
   EXPECT_TRUE(alone.out.empty());
 }
 
+TEST_F(ExportCommandTest, DicomFilesLeaveInTheStandardFormThatDcmtkReads) {
+  if (!std::filesystem::exists("/usr/bin/dcmdump")) {
+    if (std::getenv("CI")) FAIL() << "oracle missing: dcmdump";
+    GTEST_SKIP() << "oracle missing: dcmdump";
+  }
+  // ZIP, ELPEG and the suite's JPEG syntaxes (four files with three slices).
+  const ToolResult result = RunTolmar("export '" + s_demo->File("demo/COMPRESSED") +
+                                      "' --format dicom '" + m_out.File("dcm") + "'");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const auto files = Lines(result.out);
+  ASSERT_EQ(files.size(), 4u) << result.out;
+  for (const std::string& file : files) {
+    EXPECT_EQ(file.substr(file.size() - 4), ".IMG");
+    const ToolResult dump = RunCommand("dcmdump '" + file + "'");
+    EXPECT_EQ(dump.exitCode, 0) << file << ": " << dump.err;
+    EXPECT_EQ(dump.out.find("(0500,0001)"), std::string::npos) << file;
+    EXPECT_EQ(dump.out.find("1.2.840.780701"), std::string::npos) << file;
+    EXPECT_NE(dump.out.find("(7fe0,0010)"), std::string::npos) << file;
+  }
+}
+
 }  // namespace
 }  // namespace tolmar::test

@@ -11,6 +11,7 @@
 #include "dicom/DicomCodec.h"
 #include "dicom/DicomDataSet.h"
 #include "dicom/DicomElement.h"
+#include "dicom/PixelCompression.h"
 #include "image/GreyImage.h"
 #include "viewer/ImageLoader.h"
 #include "viewer/export/ExportFileName.h"
@@ -383,6 +384,32 @@ TEST_F(ExportTest, EncapsulatedPixelDataKeepsItsTransferSyntaxOrIsRefused) {
   EXPECT_EQ(dump.exitCode, 0) << dump.err.toStdString();
   EXPECT_TRUE(dump.out.contains("=JPEGLossless")) << dump.out.toStdString();
   EXPECT_TRUE(Load(summary.written.first())) << "the suite reads its own export back";
+}
+
+TEST_F(ExportTest, TheStandardFormIsAPartTenFileWithAnExplicitBodyWhicheverLayout) {
+  TOLMAR_REQUIRE_ORACLE("dcmdump");
+  // A source the suite compressed with "ZIP": no transfer syntax tells a peer about it.
+  auto dataSet = HalvesDataSet({});
+  ASSERT_TRUE(CompressPixelData(*dataSet, "ZIP"));
+  const QString zipped = m_sources.filePath("ZIP.dcm");
+  ASSERT_TRUE(WriteDicomFile(QFile::encodeName(zipped).toStdString(), FileLayout::PartTenImplicit,
+                             std::move(dataSet)));
+  auto image = Load(zipped);
+  ASSERT_TRUE(image);
+  ExportOptions options;
+  options.format = ExportFormat::Dicom;
+  options.folder = m_out.path();
+  options.standardForm = true;
+  RecordingPrompts prompts;
+  const ExportSummary summary = RunExport({image.get()}, options, prompts);
+  ASSERT_EQ(summary.written.size(), 1) << prompts.failures.join("; ").toStdString();
+  EXPECT_TRUE(summary.written.first().endsWith(".DCM"));
+  const test::ProgramRun dump = RunProgram("dcmdump", {summary.written.first()});
+  ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+  EXPECT_TRUE(dump.out.contains("(0002,0010) UI =LittleEndianExplicit")) << dump.out.toStdString();
+  EXPECT_FALSE(dump.out.contains("(0500,0001)"));
+  // Ten columns by eight rows of 8-bit samples, decoded.
+  EXPECT_TRUE(dump.out.contains("80, 1 PixelData")) << dump.out.toStdString();
 }
 
 TEST_F(ExportTest, DumpTextIsWhatTolmarDumpPrints) {

@@ -3,14 +3,10 @@
 #include <utility>
 
 #include "dicom/DicomDataSet.h"
+#include "dicom/StandardForm.h"
 
 namespace tolmar::viewer {
 namespace {
-
-StandardFormConversion& Conversion() {
-  static StandardFormConversion conversion;
-  return conversion;
-}
 
 bool Encapsulated(const DicomDataSet& dataSet) {
   const DicomElement* pixels = dataSet.FindElement(0x7FE0, 0x0010);
@@ -18,12 +14,6 @@ bool Encapsulated(const DicomDataSet& dataSet) {
 }
 
 }  // namespace
-
-void SetStandardFormConversion(StandardFormConversion conversion) {
-  Conversion() = std::move(conversion);
-}
-
-bool StandardFormAvailable() { return static_cast<bool>(Conversion()); }
 
 bool EncodeDicomExport(const std::string& sourcePath, FileLayout layout, bool standardForm,
                        std::vector<uint8_t>& out, std::string& reason) {
@@ -34,17 +24,19 @@ bool EncodeDicomExport(const std::string& sourcePath, FileLayout layout, bool st
     return false;
   }
   if (standardForm) {
-    if (!StandardFormAvailable()) {
-      reason = "the standard form is not available in this build";
+    if (!ConvertToStandardForm(*dataSet, &error)) {
+      reason = error.ToString();
       return false;
     }
-    if (!Conversion()(*dataSet, reason)) return false;
+    layout = FileLayout::PartTenExplicit;
   }
-  const bool encapsulated = Encapsulated(*dataSet);
-  // The source's transfer syntax, kept only where the pixel data cannot be
-  // read without it and the layout has a meta header to carry it.
+  // The transfer syntax is kept where the layout has a meta header to carry it
+  // and the pixel data (or the standard form's explicit body) cannot be read
+  // without it.
   std::unique_ptr<DicomElement> transferSyntax;
-  if (encapsulated) {
+  if (standardForm) {
+    transferSyntax = dataSet->CopyElement(0x0002, 0x0010);
+  } else if (Encapsulated(*dataSet)) {
     // Without group 0002 only the suite's own kind element says how the pixels are coded.
     if (layout == FileLayout::RawDataSet && !dataSet->FindElement(0x0500, 0x0001)) {
       reason =

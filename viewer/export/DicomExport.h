@@ -1,21 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "dicom/DicomCodec.h"
 
 namespace tolmar::viewer {
-
-// Turns a data set read from the suite's files into the standard form other
-// systems read (the suite's "ZIP", "ELPEG" and private JPEG syntaxes made
-// standard). False with a reason when it cannot. Installed once the dicom
-// library offers the conversion; without it the standard form is refused.
-using StandardFormConversion = std::function<bool(DicomDataSet& dataSet, std::string& reason)>;
-void SetStandardFormConversion(StandardFormConversion conversion);
-bool StandardFormAvailable();
 
 // The bytes of a DICOM export of `sourcePath`: the source file read whole,
 // every element copied except those of groups 0002 and 0007, written with
@@ -25,6 +16,11 @@ bool StandardFormAvailable();
 // Part 10 form keeps the source's transfer syntax in its meta header for it,
 // and the bare data set, which has no place for one, refuses such a source
 // unless the suite's compression kind (0500,0001) names the coding.
+//
+// In `standardForm` the copy is made what other systems read (the suite's
+// "ZIP", "ELPEG" and private JPEG syntaxes turned standard, as `tolmar convert
+// --standard` does) and written as a Part 10 file with an explicit VR body,
+// whichever layout was asked for: a bare data set cannot name the syntax.
 bool EncodeDicomExport(const std::string& sourcePath, FileLayout layout, bool standardForm,
                        std::vector<uint8_t>& out, std::string& reason);
 
