@@ -24,8 +24,8 @@ namespace {
 using test::ImageDataSet;
 
 std::string DescriptionText() {
-  // Not through __FILE__: a compiler cache shared by several trees makes it relative.
-  const auto path = std::filesystem::path(TOLMAR_SOURCE_DIR) / "image/data/IMGINFO.txt";
+  // Not found through __FILE__: with ccache's base folder that path is relative to the build.
+  const auto path = std::filesystem::path(TOLMAR_IMAGE_DATA_DIR) / "IMGINFO.txt";
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
