@@ -225,13 +225,20 @@ void DicomImage::AttachFrameFeed(std::unique_ptr<FrameFeed> feed, int totalFrame
 
 FrameReading DicomImage::ReadingState() const {
   std::lock_guard lock(m_readingMutex);
+  return StateLocked();
+}
+
+FrameReading DicomImage::StateLocked() const {
+  // Without a reader, a file that held fewer frames than it announced is not
+  // complete either.
+  if (m_reading == FrameReading::Complete && !AllFramesLoaded()) return FrameReading::Failed;
   return m_reading;
 }
 
 FrameReading DicomImage::WaitForFrames(std::chrono::milliseconds timeout) const {
   std::unique_lock lock(m_readingMutex);
   m_readingChanged.wait_for(lock, timeout, [this] { return m_reading != FrameReading::Reading; });
-  return m_reading;
+  return StateLocked();
 }
 
 void DicomImage::RequestFrameFeedStop() {

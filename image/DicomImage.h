@@ -108,9 +108,9 @@ class FrameFeed {
 
 // How far the frames of an image have been read.
 enum class FrameReading {
-  Complete,  // every frame is there (or no reader ever ran)
+  Complete,  // every frame the file announced is there
   Reading,   // a reader is still appending frames
-  Failed,    // the reader ended early: a frame could not be read or converted
+  Failed,    // a frame could not be read or converted, or the file held fewer
   Stopped,   // the reader was stopped before the last frame
 };
 
@@ -303,6 +303,7 @@ class DicomImage {
   DicomImage(int category, const ImageSettings& settings);
 
   bool Fail(std::string reason);
+  FrameReading StateLocked() const;
   virtual bool LoadAttributes(const DicomDataSet& dataSet);
   virtual bool LoadPixels(const DicomDataSet& dataSet, bool headerOnly);
   virtual bool PhotometricCheck() const = 0;

@@ -185,7 +185,7 @@ void SetFrameWait(FrameWait wait) { InstalledFrameWait() = std::move(wait); }
 
 bool WaitForAllFrames(DicomImage& image) {
   if (InstalledFrameWait()) return InstalledFrameWait()(image);
-  return image.AllFramesLoaded();
+  return image.WaitForFrames() == FrameReading::Complete;
 }
 
 QString ExportFolderBeside(const QString& folderText, const QString& suffix) {
