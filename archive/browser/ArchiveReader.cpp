@@ -59,9 +59,13 @@ db::STUDY_RECORD RecordFromRow(const StudyColumnSet& set, const BulkRow& row, in
 }
 
 // The device's condition as a bound SQL fragment " AND (...)", or nothing.
-void AppendCondition(const ChildRequest& request, QString& sql, QVariantList& params) {
+void AppendCondition(const db::DbConnection& db, const ChildRequest& request, QString& sql,
+                     QVariantList& params) {
   if (request.condition.IsEmpty()) return;
-  sql += QStringLiteral(" AND (") + request.condition.BoundText() + u')';
+  const auto engine = db.Dialect().Engine() == db::SqlEngine::Postgres
+                          ? SqlCondition::Engine::Postgres
+                          : SqlCondition::Engine::Standard;
+  sql += QStringLiteral(" AND (") + request.condition.BoundText(engine) + u')';
   params += request.condition.BoundValues(request.today);
 }
 
@@ -225,7 +229,7 @@ ChildResult ArchiveReader::ReadDeviceList(const ChildRequest& request) const {
     QString studies = QStringLiteral(
         "SELECT F_STU_ID,F_PAT_NAME,F_PAT_NO,F_STU_DATE,F_MODALITY,"
         "F_STU_UID,F_PAT_ID FROM V_STUDY WHERE F_DEV_ID=?");
-    AppendCondition(request, studies, params);
+    AppendCondition(*m_db, request, studies, params);
     const QString sql = QStringLiteral(
                             "SELECT %1,s.F_PAT_NAME,s.F_PAT_NO,s.F_STU_DATE,"
                             "s.F_MODALITY,s.F_STU_UID,s.F_PAT_ID FROM T_REPORT r "
@@ -265,7 +269,7 @@ ChildResult ArchiveReader::ReadDeviceList(const ChildRequest& request) const {
     if (!request.condition.IsEmpty()) {
       sql += QStringLiteral(" AND F_PAT_ID IN (SELECT F_PAT_ID FROM V_STUDY WHERE F_DEV_ID=?");
       params << request.deviceId;
-      AppendCondition(request, sql, params);
+      AppendCondition(*m_db, request, sql, params);
       sql += u')';
     }
     sql += QStringLiteral(" ORDER BY F_PAT_NAME,F_PAT_ID");
@@ -282,7 +286,7 @@ ChildResult ArchiveReader::ReadDeviceList(const ChildRequest& request) const {
   }
   const StudyColumnSet set = MakeStudyColumns(request.studyColumns, false);
   QString sql = QStringLiteral("SELECT %1 FROM V_STUDY WHERE F_DEV_ID=?").arg(set.SelectList());
-  AppendCondition(request, sql, params);
+  AppendCondition(*m_db, request, sql, params);
   sql += QStringLiteral(" ORDER BY F_STU_DATE DESC,F_STU_ID DESC");
   if (!Run(
           *m_db, sql, params, set.bulk, result.children,

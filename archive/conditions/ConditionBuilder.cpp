@@ -27,8 +27,10 @@ constexpr std::array<RecentDayEntry, 6> kRecentDayEntries = {{
 
 SqlCondition Contains(const char* column, const QString& value) {
   SqlCondition term;
-  term.Sql(QStringLiteral("(%1 LIKE ").arg(QLatin1String(column)))
+  term.Sql(QStringLiteral("(%1").arg(QLatin1String(column)))
+      .Like()
       .Value(QStringLiteral("%") + value + QStringLiteral("%"))
+      .LikeEnd()
       .Sql(QStringLiteral(")"));
   return term;
 }
@@ -131,7 +133,10 @@ BuiltCondition BuildQueryBarCondition(const QueryBarInput& input, int infoMode) 
       SqlCondition term;
       term.Sql(QStringLiteral("( "))
           .Value(modality)
-          .Sql(QStringLiteral(" LIKE '%'+F_MODALITY+'%' )"));
+          .Like()
+          .Sql(QStringLiteral("'%'+F_MODALITY+'%'"))
+          .LikeEnd()
+          .Sql(QStringLiteral(" )"));
       terms.push_back(term);
     }
   }
@@ -190,6 +195,8 @@ BuiltCondition BuildDialogCondition(const ConditionDialogInput& input,
                                      discNo, modality, input.recentDays});
   if (built.Refused()) return built;
 
+  // The formula is one term among the fields: an OR inside it must not
+  // reach past it, so it is bracketed when anything joins it.
   std::vector<SqlCondition> terms{formula.TrimmedRight()};
   if (!patientName.isEmpty()) terms.push_back(Contains("F_PAT_NAME", patientName));
   if (!patientNo.isEmpty()) terms.push_back(Contains("F_PAT_NO", patientNo));
@@ -212,6 +219,11 @@ BuiltCondition BuildDialogCondition(const ConditionDialogInput& input,
   }
   const long days = ReadLeadingInteger(input.recentDays);
   if (days > 0) terms.push_back(RecentDaysTerm(static_cast<int>(days)));
+  if (terms.size() > 1 && !terms.front().IsEmpty()) {
+    SqlCondition bracketed;
+    bracketed.Sql(QStringLiteral("(")).Append(terms.front()).Sql(QStringLiteral(")"));
+    terms.front() = bracketed;
+  }
   built.sql = SqlCondition::Join(terms, kAnd).TrimmedRight();
   return built;
 }

@@ -53,18 +53,24 @@ bool FormulaBuilder::AppendCurrentTerm() {
   const QString sqlOperator = *TranslateOperator(m_operator);
   const QString sqlConnector = m_connector.isEmpty() ? QString() : *TranslateOperator(m_connector);
 
+  const bool like = sqlOperator.contains(QStringLiteral("LIKE"));
   SqlCondition sqlTerm;
   QString displayTerm = QStringLiteral("(") + item.title + m_operator;
-  sqlTerm.Sql(QStringLiteral("(") + item.column + sqlOperator);
+  sqlTerm.Sql(QStringLiteral("(") + item.column);
+  if (like) {
+    sqlTerm.Like();
+  } else {
+    sqlTerm.Sql(sqlOperator);
+  }
   if (item.type.trimmed().toUpper() == QStringLiteral("INTEGER")) {
     const long number = m_value.trimmed().toLong();
     sqlTerm.Value(static_cast<qlonglong>(number));
     displayTerm += QString::number(number);
   } else {
-    const bool like = sqlOperator.contains(QStringLiteral("LIKE"));
     sqlTerm.Value(like ? QStringLiteral("%") + m_value + QStringLiteral("%") : m_value);
     displayTerm += u'\'' + m_value + u'\'';
   }
+  if (like) sqlTerm.LikeEnd();
   sqlTerm.Sql(QStringLiteral(")"));
   displayTerm += u')';
   if (m_not) {

@@ -23,12 +23,22 @@ bool IsNumber(const QVariant& value) {
 }  // namespace
 
 SqlCondition& SqlCondition::Sql(const QString& text) {
-  if (!text.isEmpty()) m_parts.push_back({false, text, {}});
+  if (!text.isEmpty()) m_parts.push_back({Kind::Sql, text, {}});
   return *this;
 }
 
 SqlCondition& SqlCondition::Value(const QVariant& value) {
-  m_parts.push_back({true, {}, value});
+  m_parts.push_back({Kind::Value, {}, value});
+  return *this;
+}
+
+SqlCondition& SqlCondition::Like() {
+  m_parts.push_back({Kind::Like, {}, {}});
+  return *this;
+}
+
+SqlCondition& SqlCondition::LikeEnd() {
+  m_parts.push_back({Kind::LikeEnd, {}, {}});
   return *this;
 }
 
@@ -39,14 +49,14 @@ SqlCondition& SqlCondition::Append(const SqlCondition& other) {
 
 bool SqlCondition::IsEmpty() const {
   for (const Part& part : m_parts) {
-    if (part.isValue || !part.sql.trimmed().isEmpty()) return false;
+    if (part.kind != Kind::Sql || !part.sql.trimmed().isEmpty()) return false;
   }
   return true;
 }
 
 SqlCondition SqlCondition::TrimmedRight() const {
   SqlCondition trimmed = *this;
-  while (!trimmed.m_parts.empty() && !trimmed.m_parts.back().isValue) {
+  while (!trimmed.m_parts.empty() && trimmed.m_parts.back().kind == Kind::Sql) {
     QString& sql = trimmed.m_parts.back().sql;
     qsizetype end = sql.size();
     while (end > 0 && sql[end - 1].isSpace()) --end;
@@ -57,22 +67,36 @@ SqlCondition SqlCondition::TrimmedRight() const {
   return trimmed;
 }
 
-QString SqlCondition::Text() const {
+QString SqlCondition::Render(bool literals, Engine engine) const {
+  const bool postgres = engine == Engine::Postgres;
   QString text;
-  for (const Part& part : m_parts) text += part.isValue ? SqlLiteral(part.value) : part.sql;
+  for (const Part& part : m_parts) {
+    switch (part.kind) {
+      case Kind::Sql:
+        text += part.sql;
+        break;
+      case Kind::Value:
+        text += literals ? SqlLiteral(part.value) : QStringLiteral("?");
+        break;
+      case Kind::Like:
+        text += postgres ? QStringLiteral(" ILIKE ") : QStringLiteral(" LIKE ");
+        break;
+      case Kind::LikeEnd:
+        if (postgres) text += QStringLiteral(" ESCAPE ''");
+        break;
+    }
+  }
   return text;
 }
 
-QString SqlCondition::BoundText() const {
-  QString text;
-  for (const Part& part : m_parts) text += part.isValue ? QStringLiteral("?") : part.sql;
-  return text;
-}
+QString SqlCondition::Text() const { return Render(true, Engine::Standard); }
+
+QString SqlCondition::BoundText(Engine engine) const { return Render(false, engine); }
 
 QVariantList SqlCondition::BoundValues(const QDate& today) const {
   QVariantList values;
   for (const Part& part : m_parts) {
-    if (!part.isValue) continue;
+    if (part.kind != Kind::Value) continue;
     if (part.value.typeId() == QMetaType::QString) {
       values.append(ResolveDatePlaceholders(part.value.toString(), today));
     } else {

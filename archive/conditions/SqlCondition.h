@@ -19,6 +19,11 @@ class SqlCondition {
   SqlCondition& Sql(const QString& text);
   // A value: a text the user typed, or a number.
   SqlCondition& Value(const QVariant& value);
+  // " LIKE " and the end of its pattern. Read locally on PostgreSQL they become
+  // ILIKE with no escape character, so a pattern matches there as it does on
+  // SQLite (without regard to case, a backslash an ordinary character).
+  SqlCondition& Like();
+  SqlCondition& LikeEnd();
   SqlCondition& Append(const SqlCondition& other);
 
   bool IsEmpty() const;
@@ -27,7 +32,8 @@ class SqlCondition {
   // Values as literals: the condition's text form.
   QString Text() const;
   // Values as "?" placeholders, in the order of BoundValues().
-  QString BoundText() const;
+  enum class Engine { Standard, Postgres };
+  QString BoundText(Engine engine = Engine::Standard) const;
   // The values, with the date placeholders "@TODAY-n@" and "@TODAY+1@"
   // resolved against today (the Relayhouse resolves them in the text form).
   QVariantList BoundValues(const QDate& today) const;
@@ -38,11 +44,13 @@ class SqlCondition {
   bool operator==(const SqlCondition& other) const;
 
  private:
+  enum class Kind { Sql, Value, Like, LikeEnd };
   struct Part {
-    bool isValue = false;
+    Kind kind = Kind::Sql;
     QString sql;
     QVariant value;
   };
+  QString Render(bool literals, Engine engine) const;
   std::vector<Part> m_parts;
 };
 

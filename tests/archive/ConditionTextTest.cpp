@@ -110,6 +110,9 @@ TEST(QueryBarConditions, BindValuesApartFromTheText) {
                              InfoMode::kEnhancedStudy);
   EXPECT_EQ(built.sql.BoundText(),
             QStringLiteral("(F_PAT_NAME LIKE ?) AND ((F_STU_DATE>?) AND (F_STU_DATE<?))"));
+  EXPECT_EQ(
+      built.sql.BoundText(SqlCondition::Engine::Postgres),
+      QStringLiteral("(F_PAT_NAME ILIKE ? ESCAPE '') AND ((F_STU_DATE>?) AND (F_STU_DATE<?))"));
   // The date placeholders are resolved for the local read: three days before
   // 1 March 2001 is 26 February, tomorrow is 2 March.
   EXPECT_EQ(built.sql.BoundValues(QDate(2001, 3, 1)),
@@ -300,7 +303,11 @@ TEST(DialogConditions, StartWithTheFormulaAndKeepTheSaveFlag) {
   input.modality = QStringLiteral("CT  ");
   input.saveCondition = true;
   const BuiltCondition built = BuildDialogCondition(input, builder.SqlFormula());
-  EXPECT_EQ(built.sql.Text(), QStringLiteral("  (F_PAT_NAME LIKE '%Li%') AND (F_MODALITY = 'CT')"));
+  // The formula is bracketed, so an OR inside it stays inside it.
+  EXPECT_EQ(built.sql.Text(),
+            QStringLiteral("(  (F_PAT_NAME LIKE '%Li%')) AND (F_MODALITY = 'CT')"));
+  EXPECT_EQ(BuildDialogCondition({}, builder.SqlFormula()).sql.Text(),
+            QStringLiteral("  (F_PAT_NAME LIKE '%Li%')"));
   EXPECT_TRUE(built.saveFlag);
   input.studyPlace = QStringLiteral("x;~;y");
   EXPECT_TRUE(BuildDialogCondition(input).Refused());
