@@ -1,7 +1,9 @@
 // tolmar convert IN OUT --layout raw|implicit|explicit [--compress KIND]
+// tolmar convert --standard IN OUT
 #include "ToolCommand.h"
 #include "dicom/DicomCodec.h"
 #include "dicom/PixelCompression.h"
+#include "dicom/StandardForm.h"
 
 namespace tolmar::tool {
 namespace {
@@ -33,8 +35,24 @@ bool CompressDecodedPixels(DicomDataSet& ds, const std::string& kind, DicomError
   return CompressPixelData(ds, kind, &error);
 }
 
+// The form in which files leave the suite (see dicom/StandardForm.h).
+int RunStandardConvert(const Arguments& arguments) {
+  if (!arguments.UnknownOption().empty()) {
+    return UsageError("convert", "--standard takes no other option than IN and OUT, not " +
+                                     arguments.UnknownOption());
+  }
+  if (arguments.Rest().size() != 2) return UsageError("convert", "need IN and OUT");
+  DicomError error;
+  if (!WriteStandardDicomFile(arguments.Rest()[0], arguments.Rest()[1], &error)) {
+    PrintError(arguments.Rest()[0], error.ToString());
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
 int RunConvert(const std::vector<std::string>& args) {
   Arguments arguments(args);
+  if (arguments.TakeFlag("--standard")) return RunStandardConvert(arguments);
   std::string layoutText;
   bool missing = false;
   if (!arguments.TakeOption("--layout", layoutText, missing)) {
@@ -88,9 +106,12 @@ int RunConvert(const std::vector<std::string>& args) {
 }
 
 const CommandRegistration kRegistration(
-    {"convert", "convert IN OUT --layout raw|implicit|explicit [--compress KIND]",
+    {"convert",
+     "convert IN OUT --layout raw|implicit|explicit [--compress KIND] | convert --standard IN OUT",
      "read a file whole and write it again in the given layout, optionally compressing its "
-     "pixel data (KIND: \"ZIP [LEVEL]\", \"JPEGLOSSLESS\", \"JPEGLOSSY [QUALITY]\", \"ELPEG\")",
+     "pixel data (KIND: \"ZIP [LEVEL]\", \"JPEGLOSSLESS\", \"JPEGLOSSY [QUALITY]\", \"ELPEG\"); "
+     "--standard writes the form other toolkits read (ZIP and ELPEG decoded, the suite's JPEG "
+     "syntaxes made standard, explicit VR)",
      RunConvert});
 
 }  // namespace

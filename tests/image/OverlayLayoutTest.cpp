@@ -24,7 +24,8 @@ namespace {
 using test::ImageDataSet;
 
 std::string DescriptionText() {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "../../image/data/IMGINFO.txt";
+  // Not found through __FILE__: with ccache's base folder that path is relative to the build.
+  const auto path = std::filesystem::path(TOLMAR_IMAGE_DATA_DIR) / "IMGINFO.txt";
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
