@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ImageRegistry.h"
+#include "OwnedFiles.h"
 #include "dicom/DicomDataSet.h"
 
 namespace tolmar {
@@ -65,6 +66,7 @@ DicomImage::~DicomImage() {
   StopFrameFeed();
   // A loader thread must never reach an image that has gone.
   ImageRegistry::Program().Unregister(this);
+  if (m_usesOwnedFile) OwnedFiles::Program().Release(m_path);
   // Drawing objects may still touch the image while they go (a clip object
   // restores the visible rectangle), so they leave before the rest of it.
   m_annotations.reset();
@@ -114,6 +116,7 @@ bool DicomImage::Build(const std::string& path, const DicomDataSet& ds, bool hea
   m_sourceRect = {0, 0, m_paddedColumns, m_rows};
   m_panX = m_paddedColumns / 2;
   m_panY = m_rows / 2;
+  if (!m_usesOwnedFile) m_usesOwnedFile = OwnedFiles::Program().Acquire(m_path);
   return true;
 }
 

@@ -326,6 +326,7 @@ class DicomImage {
   std::optional<ImageSettings> m_rebuildSettings;
   std::string m_failure;
   std::string m_path;
+  bool m_usesOwnedFile = false;  // the program wrote the file; this image holds it
   int m_duplicateRun = 0;
   std::string m_sopClassUid;
   std::string m_sopInstanceUid;

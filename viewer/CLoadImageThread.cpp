@@ -1,6 +1,7 @@
 #include "viewer/CLoadImageThread.h"
 
 #include "dicom/DicomDataSet.h"
+#include "image/OwnedFiles.h"
 #include "viewer/DisplayCell.h"
 
 namespace tolmar::viewer {
@@ -43,6 +44,8 @@ void CLoadImageThread::Run() {
     if (loaded.image) m_events.CellLoaded(std::make_unique<DisplayCell>(std::move(loaded.image)));
     m_events.LoadStepped();
   }
+  // Files the viewer wrote for this batch and never reached (a cancel) go now.
+  for (const auto& path : m_files) OwnedFiles::Program().Handed(path);
   m_events.LoadFinished(this);
   m_finished = true;
 }

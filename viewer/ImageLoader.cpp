@@ -11,6 +11,7 @@
 #include "dicom/DicomElement.h"
 #include "image/DisplaySettings.h"
 #include "image/ImageRegistry.h"
+#include "image/OwnedFiles.h"
 #include "viewer/cine/CLoadMultiframeThread.h"
 
 namespace tolmar::viewer {
@@ -77,7 +78,9 @@ LoadedFile::~LoadedFile() = default;
 LoadedFile::LoadedFile(LoadedFile&&) noexcept = default;
 LoadedFile& LoadedFile::operator=(LoadedFile&&) noexcept = default;
 
-LoadedFile LoadImageFile(const std::string& path, const SopClassCategories& categories,
+namespace {
+
+LoadedFile ReadImageFile(const std::string& path, const SopClassCategories& categories,
                          const ImageSettings& settings) {
   LoadedFile result;
   std::unique_ptr<DicomDataSet> dataSet;
@@ -116,6 +119,17 @@ LoadedFile LoadImageFile(const std::string& path, const SopClassCategories& cate
     registry.Register(result.image.get());
     registry.ImageLoaded(*result.image, CurrentDisplaySettings().checkFrameUid);
   }
+  return result;
+}
+
+}  // namespace
+
+LoadedFile LoadImageFile(const std::string& path, const SopClassCategories& categories,
+                         const ImageSettings& settings) {
+  LoadedFile result = ReadImageFile(path, categories, settings);
+  // A file the viewer wrote for this load is held from now on by its image, if
+  // it gave one; otherwise it goes.
+  OwnedFiles::Program().Handed(path);
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include "viewer/PictoriumViewModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "image/FilterRecord.h"
 #include "image/DisplaySettings.h"
@@ -384,6 +385,9 @@ int PictoriumViewModel::Synchronise(int code, const OperationArgument& argument,
       if (done) ++changed;
     }
   }
+  const auto participants = m_participants;
+  for (ViewParticipant* participant : participants)
+    participant->OnOperation(code, argument, secondCode, second);
   return changed;
 }
 
@@ -638,8 +642,37 @@ PictoriumViewModel::DragRole PictoriumViewModel::RoleOf(MouseButton button) cons
   return DragRole::None;
 }
 
+void PictoriumViewModel::AddParticipant(ViewParticipant* participant) {
+  if (participant && std::find(m_participants.begin(), m_participants.end(), participant) ==
+                         m_participants.end())
+    m_participants.push_back(participant);
+}
+
+void PictoriumViewModel::RemoveParticipant(ViewParticipant* participant) {
+  std::erase(m_participants, participant);
+  if (m_participantDrag == participant) {
+    m_participantDrag = nullptr;
+    m_held.reset();
+  }
+}
+
+bool PictoriumViewModel::IdleRepaintHeld() const {
+  return std::any_of(m_participants.begin(), m_participants.end(),
+                     [](const ViewParticipant* p) { return p->HoldsIdleRepaint(); });
+}
+
 bool PictoriumViewModel::MousePress(MouseButton button, const QPoint& point, bool shift,
                                     bool ctrl) {
+  const auto participants = m_participants;
+  for (ViewParticipant* participant : participants) {
+    if (!participant->OnPress(button, point)) continue;
+    m_participantDrag = participant;
+    m_held = button;
+    m_pressPoint = m_lastPoint = point;
+    m_totalX = m_totalY = 0;
+    Changed();
+    return true;
+  }
   int cellIndex = -1;
   int imageIndex = -1;
   if (!HitTest(point, cellIndex, imageIndex)) return false;
@@ -673,6 +706,12 @@ void PictoriumViewModel::MouseMove(const QPoint& point, bool ctrl) {
         readout = {row, column, cell.Image(imageIndex).GetPixel(column, row)};
       }
     }
+    return;
+  }
+  if (m_participantDrag) {
+    m_lastPoint = point;
+    m_participantDrag->OnDrag(point);
+    Changed();
     return;
   }
   if (!image) return;
@@ -729,6 +768,11 @@ PictoriumViewModel::ReleaseResult PictoriumViewModel::MouseRelease(MouseButton b
   ReleaseResult result;
   if (!m_held || *m_held != button) return result;
   m_held.reset();
+  if (ViewParticipant* participant = std::exchange(m_participantDrag, nullptr)) {
+    participant->OnRelease(point);
+    Changed();
+    return result;
+  }
   if (button != MouseButton::Left && point == m_pressPoint && m_totalX == 0 && m_totalY == 0) {
     result.openContextMenu = button == MouseButton::Right;
     DicomImage* image = CurrentImage();

@@ -42,6 +42,24 @@ struct ViewSettings {
   void WriteLayout(suite::ProfileStore& profile) const;
 };
 
+// A feature that takes part in the view's mouse input and in the repetition of
+// its operations (cine playback, the reconstruction's cutting lines).
+class ViewParticipant {
+ public:
+  virtual ~ViewParticipant() = default;
+  // A button press in the image area, before the view handles it; true when
+  // the participant takes the press and the drag that follows it.
+  virtual bool OnPress(MouseButton /*button*/, const QPoint& /*point*/) { return false; }
+  // The moves and the release of a drag the participant took.
+  virtual void OnDrag(const QPoint& /*point*/) {}
+  virtual void OnRelease(const QPoint& /*point*/) {}
+  // An operation done on the current image and repeated on the selection.
+  virtual void OnOperation(int /*code*/, const OperationArgument& /*argument*/, int /*secondCode*/,
+                           const OperationArgument& /*second*/) {}
+  // True while the full-quality repaint after an interaction must wait.
+  virtual bool HoldsIdleRepaint() const { return false; }
+};
+
 // The main image area without its widget: layout and paging, the current cell
 // and image, selection by the document's mode, the cell commands and the mouse
 // roles, and the synchronisation of every change to the selected images.
@@ -171,6 +189,13 @@ class PictoriumViewModel : public DocumentObserver {
   bool DoubleClick(const QPoint& point);
   bool ButtonHeld() const { return m_held.has_value(); }
 
+  // Participants, borrowed; each removes itself before it goes.
+  void AddParticipant(ViewParticipant* participant);
+  void RemoveParticipant(ViewParticipant* participant);
+  bool IdleRepaintHeld() const;
+  // Tells the widget that something changed and needs painting.
+  void NotifyChanged() { Changed(); }
+
   // DocumentObserver.
   void OnDocumentUpdate(UpdateHint hint, int cellIndex) override;
 
@@ -210,6 +235,8 @@ class PictoriumViewModel : public DocumentObserver {
   ViewPresets m_presets;
   const DicomImage* m_lastCurrentImage = nullptr;
   std::function<void(DicomImage*)> m_currentImageChanged;
+  std::vector<ViewParticipant*> m_participants;
+  ViewParticipant* m_participantDrag = nullptr;
 };
 
 }  // namespace tolmar::viewer

@@ -6,13 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "ViewerFixtures.h"
-#include "dicom/DicomCodec.h"
-#include "image/CategoryImage.h"
 #include "viewer/ImageLoader.h"
 #include "viewer/cine/CLoadMultiframeThread.h"
 
@@ -22,66 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 using test::ClipSpec;
 using test::ClipValue;
-
-// Lets the frames of a clip through one by one, as the test says.
-class FrameGate {
- public:
-  void Allow(int frames) {
-    std::lock_guard lock(m_mutex);
-    m_allowed = frames;
-    m_changed.notify_all();
-  }
-  void Pass() {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_passed < m_allowed; });
-    ++m_passed;
-  }
-  int Passed() {
-    std::lock_guard lock(m_mutex);
-    return m_passed;
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  int m_allowed = 0;
-  int m_passed = 0;
-};
-
-// A grey clip whose frame conversion waits at the gate, so a test decides how
-// far the reader has come when it looks.
-class GatedClip final : public GreyImage16 {
- public:
-  explicit GatedClip(std::shared_ptr<FrameGate> gate)
-      : GreyImage16(255, {}), m_gate(std::move(gate)) {}
-  ~GatedClip() override {
-    // Closing the image mid-read: the frame in conversion finishes, no other starts.
-    RequestFrameFeedStop();
-    m_gate->Allow(1 << 30);
-    StopFrameFeed();
-  }
-  CategoryOverlay& Overlay() const override { return OverlayOfCategory(255); }
-
- protected:
-  bool ConvertRawFrame(std::span<const uint8_t> raw, FrameBuffer& stored) override {
-    m_gate->Pass();
-    return GreyImage16::ConvertRawFrame(raw, stored);
-  }
-
- private:
-  std::shared_ptr<FrameGate> m_gate;
-};
-
-std::unique_ptr<GatedClip> OpenGated(const QString& path, std::shared_ptr<FrameGate> gate) {
-  const std::string file = QFile::encodeName(path).toStdString();
-  auto header = ReadDicomImage(file, ReadMode::HeaderIfMultiFrame);
-  if (!header) return nullptr;
-  auto image = std::make_unique<GatedClip>(std::move(gate));
-  std::string reason;
-  if (!image->Build(file, *header, true) || !StartFrameReading(*image, file, reason))
-    return nullptr;
-  return image;
-}
+using test::FrameGate;
+using test::OpenGated;
 
 template <class Condition>
 bool Eventually(Condition condition) {

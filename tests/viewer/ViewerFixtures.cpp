@@ -5,7 +5,9 @@
 #include "dicom/DicomCodec.h"
 #include "dicom/DicomDataSet.h"
 #include "dicom/DicomElement.h"
+#include "image/CategoryImage.h"
 #include "image/ImageFactory.h"
+#include "viewer/cine/CLoadMultiframeThread.h"
 
 namespace tolmar::viewer::test {
 namespace {
@@ -83,6 +85,50 @@ bool WriteImageFile(const QString& path, const ImageSpec& shape) {
                         MakeImageDataSet(shape));
 }
 
+void FrameGate::Allow(int frames) {
+  std::lock_guard lock(m_mutex);
+  m_allowed = frames;
+  m_changed.notify_all();
+}
+
+void FrameGate::Pass() {
+  std::unique_lock lock(m_mutex);
+  m_changed.wait(lock, [this] { return m_passed < m_allowed; });
+  ++m_passed;
+}
+
+int FrameGate::Passed() {
+  std::lock_guard lock(m_mutex);
+  return m_passed;
+}
+
+GatedClip::GatedClip(std::shared_ptr<FrameGate> gate)
+    : GreyImage16(255, {}), m_gate(std::move(gate)) {}
+
+GatedClip::~GatedClip() {
+  RequestFrameFeedStop();
+  m_gate->Allow(1 << 30);
+  StopFrameFeed();
+}
+
+CategoryOverlay& GatedClip::Overlay() const { return OverlayOfCategory(255); }
+
+bool GatedClip::ConvertRawFrame(std::span<const uint8_t> raw, FrameBuffer& stored) {
+  m_gate->Pass();
+  return GreyImage16::ConvertRawFrame(raw, stored);
+}
+
+std::unique_ptr<GatedClip> OpenGated(const QString& path, std::shared_ptr<FrameGate> gate) {
+  const std::string file = QFile::encodeName(path).toStdString();
+  auto header = ReadDicomImage(file, ReadMode::HeaderIfMultiFrame);
+  if (!header) return nullptr;
+  auto image = std::make_unique<GatedClip>(std::move(gate));
+  std::string reason;
+  if (!image->Build(file, *header, true) || !viewer::StartFrameReading(*image, file, reason))
+    return nullptr;
+  return image;
+}
+
 int ClipValue(int frame, int x, int y) { return (frame * 97 + y * 13 + x) & 0x0FFF; }
 
 std::unique_ptr<DicomDataSet> MakeClipDataSet(const ClipSpec& clip) {
@@ -94,6 +140,11 @@ std::unique_ptr<DicomDataSet> MakeClipDataSet(const ClipSpec& clip) {
   auto d = MakeImageDataSet(shape);
   Text(*d, 0x0008, 0x0016, vr::UI, "1.2.840.10008.5.1.4.1.1.12.1");
   Text(*d, 0x0028, 0x0008, vr::IS, std::to_string(clip.frames));
+  if (!clip.intercept.empty()) {
+    Text(*d, 0x0028, 0x1052, vr::DS, clip.intercept);
+    Text(*d, 0x0028, 0x1053, vr::DS, "1");
+  }
+  Text(*d, 0x0020, 0x000E, vr::UI, "1.2.826.0.1.3680043.9.7777.500");
   std::vector<uint8_t> pixels(static_cast<size_t>(clip.frames) * clip.rows * clip.columns * 2);
   size_t at = 0;
   for (int f = 0; f < clip.frames; ++f) {

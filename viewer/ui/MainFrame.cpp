@@ -21,6 +21,7 @@
 #include "suite/WindowPlacement.h"
 #include "viewer/CLoadImageThread.h"
 #include "viewer/ui/FormatDialog.h"
+#include "viewer/ui/CineCommands.h"
 #include "viewer/ui/OutputCommands.h"
 #include "viewer/ui/PictoriumView.h"
 #include "viewer/ui/ShutterDialog.h"
@@ -120,6 +121,7 @@ MainFrame::MainFrame(CPictoriumDoc& doc, const ViewSettings& settings, suite::Pr
   connect(m_view, &PictoriumView::FullScreenToggled, this, &MainFrame::ToggleFullScreen);
   BuildMenus();
   m_output = new OutputCommands(*this, m_profile, m_strings);
+  m_cine = new CineCommands(*this, m_strings);
   m_doc.AddObserver(this);
   m_model->Reinitialise();
   UpdateScrollBar();
@@ -127,6 +129,9 @@ MainFrame::MainFrame(CPictoriumDoc& doc, const ViewSettings& settings, suite::Pr
 }
 
 MainFrame::~MainFrame() {
+  // The cine player takes part in the view model, which goes before the
+  // frame's children would.
+  delete m_cine;
   m_doc.RemoveObserver(this);
 }
 

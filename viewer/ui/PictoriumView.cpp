@@ -47,7 +47,7 @@ void PictoriumView::ModelChanged() {
 
 void PictoriumView::RepaintFullQuality() {
   m_idlePending = false;
-  if (m_model.ButtonHeld()) return;
+  if (m_model.ButtonHeld() || m_model.IdleRepaintHeld()) return;
   m_fullQuality = true;
   repaint();
 }
