@@ -1,6 +1,7 @@
 #include "DicomImage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 
@@ -58,7 +59,10 @@ int CompareSliceLocation(const GeometryKeys& a, const GeometryKeys& b) {
 }
 
 DicomImage::DicomImage(int category, const ImageSettings& settings)
-    : m_category(category), m_settings(settings) {}
+    : m_category(category), m_settings(settings) {
+  static std::atomic<uint64_t> lastSerial{0};
+  m_serial = ++lastSerial;
+}
 
 DicomImage::~DicomImage() {
   // The most derived class has stopped the frame reader already; this only

@@ -141,6 +141,10 @@ class DicomImage {
   virtual int BitsCode() const = 0;
   virtual PixelType Type() const = 0;
   int ClassCode() const { return m_category * 65536 + BitsCode() * 256 + static_cast<int>(Type()); }
+  // A number no other image of this run of the program has or will have: a
+  // handle that stays meaningful after the image has gone, where a pointer
+  // may come to point at another image.
+  uint64_t Serial() const { return m_serial; }
   const std::string& Path() const { return m_path; }
   // The viewer's duplicate runs: 0 for an image loaded from its file, else the
   // run that copied it from another image.
@@ -322,6 +326,7 @@ class DicomImage {
   void ReadGeometryKeys(const DicomDataSet& dataSet);
 
   int m_category = 255;
+  uint64_t m_serial = 0;
   ImageSettings m_settings;
   std::optional<ImageSettings> m_rebuildSettings;
   std::string m_failure;

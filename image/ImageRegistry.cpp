@@ -26,6 +26,14 @@ std::vector<DicomImage*> ImageRegistry::Images() const {
   return m_images;
 }
 
+DicomImage* ImageRegistry::Find(uint64_t serial) const {
+  std::lock_guard lock(m_mutex);
+  for (DicomImage* image : m_images) {
+    if (image->Serial() == serial) return image;
+  }
+  return nullptr;
+}
+
 void ImageRegistry::ImageLoaded(DicomImage& image, bool checkFrameUid) {
   std::lock_guard lock(m_mutex);
   LoadedLocked(image, checkFrameUid);

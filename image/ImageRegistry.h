@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ class ImageRegistry {
   void Register(DicomImage* image);
   void Unregister(DicomImage* image);
   std::vector<DicomImage*> Images() const;
+  // The registered image with this serial, or null when it has gone. Images
+  // are destroyed on the user-interface thread only, so the answer holds there
+  // until that thread lets go of it.
+  DicomImage* Find(uint64_t serial) const;
 
   // The loading step for a freshly read plane: a scout rebuilds its line set
   // with a line for every other registered image; any other image adds its

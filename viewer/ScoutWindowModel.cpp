@@ -17,21 +17,22 @@ bool HasLineOf(DicomImage& scout, const std::string& uid) {
 
 }  // namespace
 
-bool ScoutWindowModel::Alive(const DicomImage* image) {
-  const auto images = ImageRegistry::Program().Images();
-  return std::find(images.begin(), images.end(), image) != images.end();
-}
+DicomImage* ScoutWindowModel::Find(uint64_t serial) { return ImageRegistry::Program().Find(serial); }
 
 void ScoutWindowModel::FillFor(const DicomImage* image) {
-  std::vector<DicomImage*> scouts;
-  if (image && Alive(image)) {
+  std::vector<uint64_t> scouts;
+  DicomImage* firstNew = nullptr;
+  if (image && Find(image->Serial()) == image) {
     for (DicomImage* other : ImageRegistry::Program().Images()) {
-      if (other != image && HasLineOf(*other, image->SopInstanceUid())) scouts.push_back(other);
+      if (other == image || !HasLineOf(*other, image->SopInstanceUid())) continue;
+      if (!firstNew) firstNew = other;
+      scouts.push_back(other->Serial());
     }
   }
-  const bool keep = !m_scouts.empty() && !scouts.empty() && Alive(m_scouts.front()) &&
-                    m_scouts.front()->Display().plane.SameFrame(
-                        scouts.front()->Display().plane, CurrentDisplaySettings().checkFrameUid);
+  DicomImage* firstOld = m_scouts.empty() ? nullptr : Find(m_scouts.front());
+  const bool keep = firstOld && firstNew &&
+                    firstOld->Display().plane.SameFrame(firstNew->Display().plane,
+                                                        CurrentDisplaySettings().checkFrameUid);
   m_scouts = std::move(scouts);
   if (m_scouts.empty()) {
     m_position = -1;
@@ -43,8 +44,7 @@ void ScoutWindowModel::FillFor(const DicomImage* image) {
 DicomImage* ScoutWindowModel::Shown() {
   while (!m_scouts.empty()) {
     if (m_position < 0 || m_position >= Count()) m_position = 0;
-    DicomImage* scout = m_scouts[static_cast<size_t>(m_position)];
-    if (Alive(scout)) return scout;
+    if (DicomImage* scout = Find(m_scouts[static_cast<size_t>(m_position)])) return scout;
     m_scouts.erase(m_scouts.begin() + m_position);
     m_position = 0;
   }

@@ -8,8 +8,9 @@
 namespace tolmar::viewer {
 
 // The scouts the scout-line window offers for an image: every other loaded
-// image whose line set holds a line of it. The list keeps plain pointers, so
-// each is checked against the loaded images before use.
+// image whose line set holds a line of it. The list keeps the images' serial
+// numbers, never pointers: a scout that has gone is simply not found, even
+// when a new image now lives where it lived.
 class ScoutWindowModel {
  public:
   // The shown scout stays only when the old and new lists both have scouts and
@@ -27,9 +28,9 @@ class ScoutWindowModel {
   QString Counter() const;
 
  private:
-  static bool Alive(const DicomImage* image);
+  static DicomImage* Find(uint64_t serial);
 
-  std::vector<DicomImage*> m_scouts;
+  std::vector<uint64_t> m_scouts;
   int m_position = -1;
 };
 

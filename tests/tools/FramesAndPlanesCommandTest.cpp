@@ -32,12 +32,12 @@ bool OracleMissing(const std::string& program) {
   return RunCommand("command -v " + program + " >/dev/null").exitCode != 0;
 }
 
-#define REQUIRE_ORACLE(program)                                            \
-  do {                                                                     \
-    if (OracleMissing(program)) {                                          \
-      if (std::getenv("CI")) FAIL() << "oracle missing: " << program;      \
-      GTEST_SKIP() << "oracle missing: " << program;                       \
-    }                                                                      \
+#define REQUIRE_ORACLE(program)                                       \
+  do {                                                                \
+    if (OracleMissing(program)) {                                     \
+      if (std::getenv("CI")) FAIL() << "oracle missing: " << program; \
+      GTEST_SKIP() << "oracle missing: " << program;                  \
+    }                                                                 \
   } while (0)
 
 class FramesAndPlanes : public ::testing::Test {
@@ -59,7 +59,8 @@ ScratchFolder* FramesAndPlanes::s_folder = nullptr;
 TEST_F(FramesAndPlanes, FramesWritesEveryFrameOfAClipAsAnImageDcmtkReads) {
   REQUIRE_ORACLE("dcmdump");
   ScratchFolder out;
-  const auto r = RunTolmar("frames " + Quoted(Demo("US/CINE.dcm")) + " " + Quoted(out.File("split")));
+  const auto r =
+      RunTolmar("frames " + Quoted(Demo("US/CINE.dcm")) + " " + Quoted(out.File("split")));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("24 files"), std::string::npos) << r.out;
   for (int frame : {1, 24}) {
@@ -82,13 +83,15 @@ struct CommandCase {
   std::string error;  // part of standard error
 };
 
-class FramesCommandErrors : public FramesAndPlanes, public ::testing::WithParamInterface<CommandCase> {};
+class FramesCommandErrors : public FramesAndPlanes,
+                            public ::testing::WithParamInterface<CommandCase> {};
 
 TEST_P(FramesCommandErrors, AnswerWithTheirExitCodeAndAClearError) {
   ScratchFolder out;
   std::string arguments = GetParam().arguments;
-  for (const auto& [key, value] : {std::pair<std::string, std::string>{"$DEMO", s_folder->File("demo")},
-                                   std::pair<std::string, std::string>{"$OUT", out.Path()}}) {
+  for (const auto& [key, value] :
+       {std::pair<std::string, std::string>{"$DEMO", s_folder->File("demo")},
+        std::pair<std::string, std::string>{"$OUT", out.Path()}}) {
     for (auto at = arguments.find(key); at != std::string::npos; at = arguments.find(key))
       arguments.replace(at, key.size(), value);
   }
@@ -99,12 +102,12 @@ TEST_P(FramesCommandErrors, AnswerWithTheirExitCodeAndAClearError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tool, FramesCommandErrors,
-    ::testing::Values(
-        CommandCase{"NoOutputFolder", "frames $DEMO/US/CINE.dcm", 2, "usage"},
-        CommandCase{"UnknownOption", "frames --all $DEMO/US/CINE.dcm $OUT", 2, "unknown option"},
-        CommandCase{"MissingInput", "frames $DEMO/US/NONE.dcm $OUT", 1, "NONE.dcm: "},
-        CommandCase{"SingleFrame", "frames $DEMO/CT/IM0001.dcm $OUT", 1,
-                    "not a multi-frame image"}),
+    ::testing::Values(CommandCase{"NoOutputFolder", "frames $DEMO/US/CINE.dcm", 2, "usage"},
+                      CommandCase{"UnknownOption", "frames --all $DEMO/US/CINE.dcm $OUT", 2,
+                                  "unknown option"},
+                      CommandCase{"MissingInput", "frames $DEMO/US/NONE.dcm $OUT", 1, "NONE.dcm: "},
+                      CommandCase{"SingleFrame", "frames $DEMO/CT/IM0001.dcm $OUT", 1,
+                                  "not a multi-frame image"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FramesAndPlanes, FramesNeverWritesOverAFileAlreadyThere) {

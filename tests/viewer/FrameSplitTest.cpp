@@ -30,7 +30,7 @@ QString DumpValue(const QByteArray& dump, const QString& tag) {
     if (!line.startsWith(tag)) continue;
     const QString value = line.mid(tag.size() + 4).section(QLatin1Char('#'), 0, 0).trimmed();
     return value.startsWith(QLatin1Char('[')) ? value.mid(1, value.indexOf(QLatin1Char(']')) - 1)
-                                                : value;
+                                              : value;
   }
   return {};
 }
@@ -99,11 +99,11 @@ TEST_F(FrameSplit, FramesThreeToFiveBecomeNewImagesDcmtkAndPydicomReadBack) {
   EXPECT_TRUE(split.failures.empty());
   EXPECT_GE(split.seriesNumber, 100);
 
-  const QByteArray source =
-      test::RunProgram("dcmdump", {m_dir.filePath("clip.dcm")}).out;
+  const QByteArray source = test::RunProgram("dcmdump", {m_dir.filePath("clip.dcm")}).out;
   std::set<QString> instanceUids;
   for (int i = 0; i < 3; ++i) {
-    const test::ProgramRun dump = test::RunProgram("dcmdump", {QString::fromStdString(split.files[i])});
+    const test::ProgramRun dump =
+        test::RunProgram("dcmdump", {QString::fromStdString(split.files[i])});
     ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
     EXPECT_EQ(DumpValue(dump.out, "(0028,0010)"), "16");
     EXPECT_EQ(DumpValue(dump.out, "(0028,0011)"), "21") << "the row padding is not written";
@@ -122,7 +122,8 @@ TEST_F(FrameSplit, FramesThreeToFiveBecomeNewImagesDcmtkAndPydicomReadBack) {
     // although the viewer holds them moved to an intercept of -1000.
     const QPoint points[] = {QPoint(0, 0), QPoint(20, 15), QPoint(7, 9)};
     const test::ProgramRun units = test::RunProgram(
-        test::kPython, {"-c", kUnitsScript, QString::fromStdString(split.files[i]), "0,0", "20,15", "7,9"});
+        test::kPython,
+        {"-c", kUnitsScript, QString::fromStdString(split.files[i]), "0,0", "20,15", "7,9"});
     ASSERT_EQ(units.exitCode, 0) << units.err.toStdString();
     const QList<QByteArray> values = units.out.trimmed().split('\n');
     ASSERT_EQ(values.size(), 3);

@@ -104,5 +104,25 @@ TEST_F(ScoutWindow, StepsThroughTheScoutsOfTheImageAndDropsOnesThatWent) {
   EXPECT_EQ(model.Count(), 0);
 }
 
+TEST_F(ScoutWindow, AnImageMadeWhereAScoutLivedIsNotTakenForIt) {
+  auto axial = Make(1, false);
+  auto scoutA = Make(2, true);
+  auto scoutB = Make(3, true);
+  ASSERT_TRUE(axial && scoutA && scoutB);
+  ScoutWindowModel model;
+  model.FillFor(axial.get());
+  model.Next();
+  ASSERT_EQ(model.Shown(), scoutB.get());
+  const DicomImage* gone = scoutB.get();
+  scoutB.reset();
+  // The allocator readily hands the freed memory to the next image of the
+  // same class; whether it does or not, that image is not the scout.
+  auto newcomer = Make(3, true);
+  ASSERT_TRUE(newcomer);
+  if (newcomer.get() == gone) SUCCEED() << "the new image lives where the scout lived";
+  EXPECT_EQ(model.Shown(), scoutA.get());
+  EXPECT_EQ(model.Count(), 1);
+}
+
 }  // namespace
 }  // namespace tolmar::viewer

@@ -9,8 +9,7 @@ namespace tolmar::viewer {
 namespace {
 
 // Texts are padded to an even length with a blank, UIDs with a zero byte.
-void SetText(DicomDataSet& d, uint16_t group, uint16_t element, uint16_t vrCode,
-             std::string text) {
+void SetText(DicomDataSet& d, uint16_t group, uint16_t element, uint16_t vrCode, std::string text) {
   if (text.size() % 2 != 0 && vrCode != vr::UI) text += ' ';
   d.SetElement(DicomElement::FromText(group, element, vrCode, text));
 }
@@ -28,7 +27,8 @@ int NextSplitSeriesNumber() {
 
 FrameSplitResult SplitFrames(const DicomImage& image, int first, int last, DerivedFileSink& sink) {
   FrameSplitResult result;
-  if (!IsSplitRange(first, last, std::max(image.FrameCount(), image.NumberOfFrames()))) return result;
+  if (!IsSplitRange(first, last, std::max(image.FrameCount(), image.NumberOfFrames())))
+    return result;
   const auto base = ReadDerivedTemplate(image.Path());
   if (!base) return result;
   OperationArgument window;

@@ -17,7 +17,7 @@ bool IsSplitRange(int first, int last, int frameCount);
 int NextSplitSeriesNumber();
 
 struct FrameSplitResult {
-  std::vector<std::string> files;  // in frame order
+  std::vector<std::string> files;     // in frame order
   std::vector<std::string> failures;  // one line per frame that could not be written
   int seriesNumber = 0;
   std::string seriesUid;

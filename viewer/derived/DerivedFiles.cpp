@@ -5,10 +5,10 @@
 
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -30,8 +30,7 @@ void SetUShort(DicomDataSet& d, uint16_t group, uint16_t element, int value) {
 }
 
 // Texts are padded to an even length with a blank, UIDs with a zero byte.
-void SetText(DicomDataSet& d, uint16_t group, uint16_t element, uint16_t vrCode,
-             std::string text) {
+void SetText(DicomDataSet& d, uint16_t group, uint16_t element, uint16_t vrCode, std::string text) {
   if (text.size() % 2 != 0 && vrCode != vr::UI) text += ' ';
   d.SetElement(DicomElement::FromText(group, element, vrCode, text));
 }
@@ -96,13 +95,17 @@ std::string NewUid() {
 std::unique_ptr<DicomDataSet> ReadDerivedTemplate(const std::string& path) {
   auto dataSet = ReadDicomFile(path, ReadMode::HeaderOnly);
   if (!dataSet) return nullptr;
-  RemoveGroup(*dataSet, 0x0002);
-  // Compression markers describe the pixels of the source file, not ours.
-  RemoveGroup(*dataSet, 0x0500);
+  DropSourceEncoding(*dataSet);
   dataSet->RemoveElement(0x7FE0, 0x0010);
   dataSet->RemoveElement(0x0028, 0x0008);
   dataSet->pixelDataLength = 0;
   return dataSet;
+}
+
+void DropSourceEncoding(DicomDataSet& dataSet) {
+  RemoveGroup(dataSet, 0x0002);
+  // Compression markers describe the pixels of the source file, not ours.
+  RemoveGroup(dataSet, 0x0500);
 }
 
 std::string DecimalText(double value) {

@@ -24,6 +24,10 @@ std::string NewUid();
 // and frame count. Null when the file cannot be read again.
 std::unique_ptr<DicomDataSet> ReadDerivedTemplate(const std::string& path);
 
+// Drops what describes how the source file was encoded: the file meta group
+// (the writer makes it anew) and the compression markers of group 0500.
+void DropSourceEncoding(DicomDataSet& dataSet);
+
 // Puts frame `frame` of `image` into `dataSet` as native pixel data, with the
 // elements that describe it: rows and columns (without the row padding),
 // samples, photometric interpretation, bits allocated, stored and high bit,

@@ -23,6 +23,7 @@
 #include "viewer/ui/FormatDialog.h"
 #include "viewer/ui/CineCommands.h"
 #include "viewer/ui/OutputCommands.h"
+#include "viewer/ui/ReconstructionCommands.h"
 #include "viewer/ui/PictoriumView.h"
 #include "viewer/ui/ShutterDialog.h"
 #include "viewer/ui/SortKeyDialog.h"
@@ -122,6 +123,7 @@ MainFrame::MainFrame(CPictoriumDoc& doc, const ViewSettings& settings, suite::Pr
   BuildMenus();
   m_output = new OutputCommands(*this, m_profile, m_strings);
   m_cine = new CineCommands(*this, m_strings);
+  m_reconstruction = new ReconstructionCommands(*this, m_profile, m_strings);
   m_doc.AddObserver(this);
   m_model->Reinitialise();
   UpdateScrollBar();
@@ -129,8 +131,9 @@ MainFrame::MainFrame(CPictoriumDoc& doc, const ViewSettings& settings, suite::Pr
 }
 
 MainFrame::~MainFrame() {
-  // The cine player takes part in the view model, which goes before the
-  // frame's children would.
+  // The cine player and the reconstruction take part in the view model,
+  // which goes before the frame's children would.
+  delete m_reconstruction;
   delete m_cine;
   m_doc.RemoveObserver(this);
 }

@@ -21,6 +21,7 @@ namespace tolmar::viewer {
 
 class CineCommands;
 class OutputCommands;
+class ReconstructionCommands;
 class PictoriumView;
 
 // The viewer's main window: menus with the view's commands, the image area
@@ -39,6 +40,8 @@ class MainFrame : public QMainWindow, public DocumentObserver {
   OutputCommands& Output() { return *m_output; }
   // Cine playback, its panel and the frame split.
   CineCommands& Cine() { return *m_cine; }
+  // Multiplanar reconstruction and the stacks of a clip.
+  ReconstructionCommands& Mpr() { return *m_reconstruction; }
   // Places the window from the saved rectangle cut to "ClipWnd"; false when the
   // default placement stands.
   bool RestorePlacement();
@@ -111,6 +114,7 @@ class MainFrame : public QMainWindow, public DocumentObserver {
   RecentFileList m_recent;  // the drawing objects' context menu
   OutputCommands* m_output = nullptr;  // a child of the frame
   CineCommands* m_cine = nullptr;      // a child of the frame
+  ReconstructionCommands* m_reconstruction = nullptr;  // a child of the frame
 };
 
 }  // namespace tolmar::viewer

@@ -39,7 +39,18 @@ PictoriumView::PictoriumView(PictoriumViewModel& model, QWidget* parent)
   m_model.SetChangedCallback([this] { ModelChanged(); });
 }
 
+void PictoriumView::SetDecoration(ViewDecoration* decoration) {
+  m_decoration = decoration;
+  SyncCellArea();
+  update();
+}
+
+void PictoriumView::SyncCellArea() {
+  m_model.SetClientRect(m_decoration ? m_decoration->CellArea(rect()) : rect());
+}
+
 void PictoriumView::ModelChanged() {
+  SyncCellArea();
   m_fullQuality = false;
   update();
   emit Changed();
@@ -57,6 +68,7 @@ void PictoriumView::paintEvent(QPaintEvent*) {
   QImage canvas(size(), QImage::Format_RGB32);
   canvas.fill(Qt::black);
   bool framesArriving = false;
+  SyncCellArea();
   {
     QPainter painter(&canvas);
     CPictoriumDoc& doc = m_model.Document();
@@ -76,6 +88,7 @@ void PictoriumView::paintEvent(QPaintEvent*) {
         PaintImage(painter, cell.Image(j), cell.ImageRectangle(j, cellRect), options);
       }
     }
+    if (m_decoration) m_decoration->Paint(painter, rect(), m_fullQuality);
   }
   QPainter screen(this);
   screen.drawImage(0, 0, canvas);
@@ -93,7 +106,7 @@ void PictoriumView::paintEvent(QPaintEvent*) {
 }
 
 void PictoriumView::resizeEvent(QResizeEvent*) {
-  m_model.SetClientRect(rect());
+  SyncCellArea();
   update();
 }
 
@@ -106,6 +119,14 @@ void PictoriumView::mousePressEvent(QMouseEvent* event) {
 }
 
 void PictoriumView::mouseMoveEvent(QMouseEvent* event) {
+  if (m_decoration && !m_model.ButtonHeld()) {
+    const auto shape = m_decoration->CursorAt(event->position().toPoint());
+    if (shape) {
+      setCursor(*shape);
+    } else {
+      unsetCursor();
+    }
+  }
   m_model.MouseMove(event->position().toPoint(), event->modifiers() & Qt::ControlModifier);
   const PixelReadout& readout = m_model.Document().Readout();
   emit ReadoutChanged(readout.row, readout.column, readout.value);

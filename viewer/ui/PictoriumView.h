@@ -1,10 +1,24 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 #include "viewer/PictoriumViewModel.h"
 
 namespace tolmar::viewer {
+
+// What the view paints besides its cells (the reconstruction's panels and
+// cutting lines); it may keep part of the client area for itself.
+class ViewDecoration {
+ public:
+  virtual ~ViewDecoration() = default;
+  // The part of the client area the cells are laid out in.
+  virtual QRect CellArea(const QRect& client) { return client; }
+  // Painted after the cells.
+  virtual void Paint(QPainter& painter, const QRect& client, bool fullQuality) = 0;
+  // The cursor over a point; nothing for the view's own.
+  virtual std::optional<Qt::CursorShape> CursorAt(const QPoint& /*point*/) { return std::nullopt; }
+};
 
 // The main image area: paints the visible cells of the view model and turns
 // mouse and keyboard input into its commands. Painting while the user drags is
@@ -17,6 +31,8 @@ class PictoriumView : public QWidget {
   PictoriumViewModel& Model() { return m_model; }
   // The idle full-quality repaint (command 32918).
   void RepaintFullQuality();
+  // Borrowed; null for none.
+  void SetDecoration(ViewDecoration* decoration);
 
  signals:
   void ReadoutChanged(int row, int column, int value);
@@ -35,11 +51,13 @@ class PictoriumView : public QWidget {
 
  private:
   void ModelChanged();
+  void SyncCellArea();
 
   PictoriumViewModel& m_model;
   bool m_fullQuality = true;
   bool m_idlePending = false;
   bool m_firstImageReported = false;
+  ViewDecoration* m_decoration = nullptr;
 };
 
 }  // namespace tolmar::viewer
