@@ -126,5 +126,80 @@ TEST_F(FramesAndPlanes, FramesNeverWritesOverAFileAlreadyThere) {
   EXPECT_TRUE(std::filesystem::exists(out.File("FRAME0024.dcm"))) << "the other frames are written";
 }
 
+// Compares a plane with the slices rendered by `tolmar render` (same window):
+// plane row r is the slice e - 1 - r in slice-location order (pydicom reads
+// the locations), column i its pixel on the line (counted from the right for
+// the mirrored sagittal plane). Prints the plane's size and the mismatches.
+constexpr const char* kPlaneScript = R"(
+import sys, pydicom
+from PIL import Image
+plane = Image.open(sys.argv[1]).convert('L')
+mode, at = sys.argv[2], int(sys.argv[3])
+files, renders = sys.argv[4::2], sys.argv[5::2]
+locations = [float(pydicom.dcmread(f, stop_before_pixels=True).SliceLocation) for f in files]
+order = sorted(range(len(files)), key=lambda i: locations[i])
+width, height = plane.size
+bad = 0
+for r in range(height):
+    slice_ = Image.open(renders[order[len(files) - 1 - r]]).convert('L')
+    for i in range(width):
+        expected = slice_.getpixel((i, at)) if mode == 'coronal' else slice_.getpixel((at, width - 1 - i))
+        bad += plane.getpixel((i, r)) != expected
+print(width, height, bad)
+)";
+
+TEST_F(FramesAndPlanes, PlanesHoldTheLineOfEverySliceAsTheSlicesAreRendered) {
+  REQUIRE_ORACLE("/usr/bin/python3");
+  ScratchFolder out;
+  std::string pairs;
+  for (int k = 1; k <= 6; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "CT/IM%04d.dcm", k);
+    const std::string render = out.File("slice" + std::to_string(k) + ".png");
+    const auto r =
+        RunTolmar("render " + Quoted(Demo(name)) + " " + Quoted(render) + " --window 400,40");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    pairs += " " + Quoted(Demo(name)) + " " + Quoted(render);
+  }
+  struct Case {
+    std::string plane;
+    std::string at;  // empty: the middle
+    int line;
+  };
+  for (const Case& c :
+       {Case{"coronal", "", 256}, Case{"coronal", "0", 0}, Case{"coronal", "511", 511},
+        Case{"sagittal", "", 256}, Case{"sagittal", "511", 511}}) {
+    const std::string png = out.File(c.plane + c.at + ".png");
+    // A private profile: the viewer's default "QuickMPR" (one row per slice).
+    const auto r = RunCommand("XDG_CONFIG_HOME=" + Quoted(out.Path()) + " '" + TOLMAR_EXE +
+                              "' mpr " + Quoted(Demo("CT")) + " " + Quoted(png) + " --plane " +
+                              c.plane + (c.at.empty() ? "" : " --at " + c.at) + " --window 400,40");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto check =
+        RunCommand("/usr/bin/python3 -c \"$(cat <<'PY'\n" + std::string(kPlaneScript) + "PY\n)\" " +
+                   Quoted(png) + " " + c.plane + " " + std::to_string(c.line) + pairs);
+    ASSERT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_EQ(check.out, "512 6 0\n") << c.plane << " " << c.line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mpr, FramesCommandErrors,
+    ::testing::Values(
+        CommandCase{"NoPlane", "mpr $DEMO/CT $OUT/p.png", 2, "coronal or sagittal"},
+        CommandCase{"AxialIsNoPlane", "mpr $DEMO/CT $OUT/p.png --plane axial", 2,
+                    "coronal or sagittal"},
+        CommandCase{"NotPng", "mpr $DEMO/CT $OUT/p.bmp --plane coronal", 2, ".png"},
+        CommandCase{"NegativeRow", "mpr $DEMO/CT $OUT/p.png --plane coronal --at -1", 2, "--at"},
+        CommandCase{"ZeroWidthWindow", "mpr $DEMO/CT $OUT/p.png --plane coronal --window 0,40", 2,
+                    "--window"},
+        CommandCase{"RowBeyondTheSlices", "mpr $DEMO/CT $OUT/p.png --plane coronal --at 512", 1,
+                    "outside the slices (0 to 511)"},
+        CommandCase{"OneSliceIsNoSeries", "mpr $DEMO/LOCALIZER $OUT/p.png --plane coronal", 1,
+                    "fewer than two images"},
+        CommandCase{"MixedImages", "mpr $DEMO/COMPRESSED $OUT/p.png --plane sagittal", 1,
+                    "cannot be reconstructed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tolmar

@@ -95,20 +95,23 @@ FrameStackFiles WriteFrameStacks(const DicomImage& image, DerivedFileSink& sink)
   const double columnSpacing = SpacingValue(spacing, 1);
   const double thickness = std::strtod(source->GetText(0x0018, 0x0050).c_str(), nullptr);
 
-  // What both stacks share: the file's header without its pixels and frame
-  // geometry, the image's window.
-  source->RemoveElement(0x7FE0, 0x0010);
+  // What both stacks share: the file's header without its pixels, frame count
+  // and encoding, with the image's window.
+  auto header = ReadDerivedTemplate(image.Path());
+  if (!header) {
+    result.failures.push_back("the file cannot be read again");
+    return result;
+  }
   // Planning lines and the patient position describe the slices as they were.
   constexpr uint16_t kPlanningElements[] = {0x0001, 0x0002, 0x0003};
-  for (const uint16_t element : kPlanningElements) source->RemoveElement(0x0501, element);
-  source->RemoveElement(0x0020, 0x0032);
-  source->RemoveElement(0x0020, 0x0037);
+  for (const uint16_t element : kPlanningElements) header->RemoveElement(0x0501, element);
+  header->RemoveElement(0x0020, 0x0032);
+  header->RemoveElement(0x0020, 0x0037);
   OperationArgument window;
   if (RunImageOperation(const_cast<DicomImage&>(image), operation::kGetWindow, window)) {
-    SetText(*source, 0x0028, 0x1050, vr::DS, std::to_string(static_cast<int>(window.centre)));
-    SetText(*source, 0x0028, 0x1051, vr::DS, std::to_string(static_cast<int>(window.width)));
+    SetText(*header, 0x0028, 0x1050, vr::DS, std::to_string(static_cast<int>(window.centre)));
+    SetText(*header, 0x0028, 0x1051, vr::DS, std::to_string(static_cast<int>(window.width)));
   }
-  DropSourceEncoding(*source);
   const uint8_t* in = pixels->Value();
 
   struct Stack {
@@ -143,7 +146,7 @@ FrameStackFiles WriteFrameStacks(const DicomImage& image, DerivedFileSink& sink)
         }
       }
     }
-    auto dataSet = source->Clone();
+    auto dataSet = header->Clone();
     SetUShort(*dataSet, 0x0028, 0x0010, static_cast<int>(stack.stackRows));
     SetUShort(*dataSet, 0x0028, 0x0011, static_cast<int>(stack.stackColumns));
     SetText(*dataSet, 0x0028, 0x0008, vr::IS, std::to_string(stack.frameCount));
@@ -155,7 +158,7 @@ FrameStackFiles WriteFrameStacks(const DicomImage& image, DerivedFileSink& sink)
     dataSet->SetElement(DicomElement::Adopt(0x7FE0, 0x0010, bytes == 2 ? vr::OW : vr::OB,
                                             std::move(out), pixels->length));
     std::string reason;
-    *stack.path = sink.Write(std::move(dataSet), 1, reason);
+    *stack.path = sink.Write(std::move(dataSet), stack.path == &result.coronal ? 1 : 2, reason);
     if (stack.path->empty()) result.failures.push_back(std::string(stack.name) + ": " + reason);
   }
   return result;
