@@ -24,12 +24,15 @@ class DeviceTree : public ArchiveFixture {
                                 QStringLiteral("F")));
     ASSERT_TRUE(m_data->Patient(11, 1, QStringLiteral("P11"), QStringLiteral("LI^LEI"),
                                 QStringLiteral("M")));
-    ASSERT_TRUE(m_data->Study({100, 10, 1, QStringLiteral("1.2.100"), QStringLiteral("S9"),
-                               QStringLiteral("2001.01.09 08:00:00")}));
-    ASSERT_TRUE(m_data->Study({101, 10, 1, QStringLiteral("1.2.101"), QStringLiteral("S10"),
-                               QStringLiteral("2001.01.10 08:00:00"), QStringLiteral("MR")}));
-    ASSERT_TRUE(m_data->Study({102, 11, 1, QStringLiteral("1.2.102"), QStringLiteral("s2"),
-                               QStringLiteral("2001.01.02 08:00:00")}));
+    ASSERT_TRUE(m_data->Study(ArchiveTestData::Row(100, 10, 1, QStringLiteral("1.2.100"),
+                                                   QStringLiteral("S9"),
+                                                   QStringLiteral("2001.01.09 08:00:00"))));
+    ASSERT_TRUE(m_data->Study(
+        ArchiveTestData::Row(101, 10, 1, QStringLiteral("1.2.101"), QStringLiteral("S10"),
+                             QStringLiteral("2001.01.10 08:00:00"), QStringLiteral("MR"))));
+    ASSERT_TRUE(m_data->Study(ArchiveTestData::Row(102, 11, 1, QStringLiteral("1.2.102"),
+                                                   QStringLiteral("s2"),
+                                                   QStringLiteral("2001.01.02 08:00:00"))));
     ASSERT_TRUE(m_data->Series(1000, 100, 2, QStringLiteral("1.2.100.2")));
     ASSERT_TRUE(m_data->Series(1001, 100, 1, QStringLiteral("1.2.100.1")));
     ASSERT_TRUE(m_data->Report(500, 100, QStringLiteral("DR")));
