@@ -12,7 +12,10 @@
 namespace tolmar::archive {
 namespace {
 
-constexpr SQLULEN kRowsPerFetch = 256;
+// Rows per driver call: enough to make the calls few, few enough that each
+// column's buffer stays below the allocator's mmap threshold and is reused
+// from one query to the next instead of being faulted in afresh.
+constexpr SQLULEN kRowsPerFetch = 100;
 
 SQLHDBC ConnectionHandle(db::DbConnection& db) {
   QSqlDatabase database = db.Database();
@@ -50,7 +53,7 @@ size_t TextStride(const BulkColumn& column, bool utf8) {
 // Column-wise buffers of one block of rows.
 class BlockRow : public BulkRow {
  public:
-  BlockRow(const std::vector<BulkColumn>& columns, const std::vector<std::vector<char>>& buffers,
+  BlockRow(const std::vector<BulkColumn>& columns, const std::vector<std::unique_ptr<char[]>>& buffers,
            const std::vector<std::vector<SQLLEN>>& indicators, bool utf8)
       : m_columns(columns), m_buffers(buffers), m_indicators(indicators), m_utf8(utf8) {}
 
@@ -82,16 +85,16 @@ class BlockRow : public BulkRow {
     const auto c = static_cast<size_t>(column);
     if (m_indicators[c][m_row] == SQL_NULL_DATA) return 0;
     if (m_columns[c].kind == BulkColumn::Kind::Text) return Text(column).trimmed().toLongLong();
-    return reinterpret_cast<const SQLBIGINT*>(m_buffers[c].data())[m_row];
+    return reinterpret_cast<const SQLBIGINT*>(m_buffers[c].get())[m_row];
   }
 
  private:
   const char* Bytes(size_t c) const {
-    return m_buffers[c].data() + TextStride(m_columns[c], m_utf8) * m_row;
+    return m_buffers[c].get() + TextStride(m_columns[c], m_utf8) * m_row;
   }
 
   const std::vector<BulkColumn>& m_columns;
-  const std::vector<std::vector<char>>& m_buffers;
+  const std::vector<std::unique_ptr<char[]>>& m_buffers;
   const std::vector<std::vector<SQLLEN>>& m_indicators;
   bool m_utf8;
   SQLULEN m_row = 0;
@@ -176,20 +179,20 @@ BulkOutcome RunBlocks(SQLHDBC connection, bool utf8, const QString& sql, const Q
       !SQL_SUCCEEDED(SQLSetStmtAttr(raw, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0))) {
     return fail();
   }
-  std::vector<std::vector<char>> buffers(columns.size());
+  std::vector<std::unique_ptr<char[]>> buffers(columns.size());
   std::vector<std::vector<SQLLEN>> indicators(columns.size());
   for (size_t c = 0; c < columns.size(); ++c) {
     indicators[c].assign(kRowsPerFetch, 0);
     SQLRETURN rc;
     if (columns[c].kind == BulkColumn::Kind::Integer) {
-      buffers[c].assign(kRowsPerFetch * sizeof(SQLBIGINT), 0);
-      rc = SQLBindCol(raw, static_cast<SQLUSMALLINT>(c + 1), SQL_C_SBIGINT, buffers[c].data(), 0,
+      buffers[c].reset(new char[kRowsPerFetch * sizeof(SQLBIGINT)]);
+      rc = SQLBindCol(raw, static_cast<SQLUSMALLINT>(c + 1), SQL_C_SBIGINT, buffers[c].get(), 0,
                       indicators[c].data());
     } else {
       const size_t stride = TextStride(columns[c], utf8);
-      buffers[c].assign(kRowsPerFetch * stride, 0);
+      buffers[c].reset(new char[kRowsPerFetch * stride]);
       rc = SQLBindCol(raw, static_cast<SQLUSMALLINT>(c + 1), utf8 ? SQL_C_CHAR : SQL_C_WCHAR,
-                      buffers[c].data(), static_cast<SQLLEN>(stride), indicators[c].data());
+                      buffers[c].get(), static_cast<SQLLEN>(stride), indicators[c].data());
     }
     if (!SQL_SUCCEEDED(rc)) return fail();
   }
