@@ -118,16 +118,19 @@ void QueryBar::Restore(bool useDates, const QString& modality) {
 bool QueryBar::DatesChecked() const { return m_useDates->isChecked(); }
 QString QueryBar::ModalityText() const { return m_modality->currentText(); }
 
-void QueryBar::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    emit ButtonPressed(kQueryButton);
-    return;
+bool QueryBar::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      emit ButtonPressed(kQueryButton);
+      return true;
+    }
+    if (key == Qt::Key_Escape) {
+      emit ButtonPressed(kClearButton);
+      return true;
+    }
   }
-  if (event->key() == Qt::Key_Escape) {
-    emit ButtonPressed(kClearButton);
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace tolmar::archive::ui

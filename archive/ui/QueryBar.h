@@ -36,7 +36,7 @@ class QueryBar : public QWidget {
   void ButtonPressed(int button);
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void UpdateDateControls();

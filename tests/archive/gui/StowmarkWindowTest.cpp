@@ -13,10 +13,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -198,6 +201,31 @@ TEST_F(StowmarkWindow, ShowsTheDemoStudyInTheViewerChosenWithTheMouse) {
   QTest::keyClicks(name, QStringLiteral("zhang"));
   QTest::keyClick(name, Qt::Key_Return);
   ASSERT_TRUE(WaitFor([&] { return frame.ListModel().rowCount() == 1; }));
+
+  // An empty condition asks first (message 360, No the default). While that
+  // question is open, the automatic refresh's timer does nothing: no second
+  // prompt on top of it and no list read under it.
+  name->clear();
+  const uint64_t shown = frame.ListModel().EntryAt(0)->Serial();
+  int boxes = -1;
+  bool refreshedUnderThePrompt = true;
+  QTimer::singleShot(300, &frame, [&] {
+    frame.AutomaticRefresh();
+    frame.AutomaticRefresh();
+    boxes = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMessageBox*>(widget) && widget->isVisible()) ++boxes;
+    }
+    refreshedUnderThePrompt = app.Document()->Find(shown) == nullptr;
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      box->button(QMessageBox::No)->click();
+    }
+  });
+  QTest::keyClick(name, Qt::Key_Return);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_FALSE(refreshedUnderThePrompt);
+  EXPECT_NE(app.Document()->Find(shown), nullptr)
+      << "No leaves the condition and the list as they were";
   frame.close();
 }
 
