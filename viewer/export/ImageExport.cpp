@@ -1,6 +1,8 @@
 #include "viewer/export/ImageExport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <cstring>
 
 #include "dicom/DicomDump.h"
@@ -186,6 +188,19 @@ void SetFrameWait(FrameWait wait) { InstalledFrameWait() = std::move(wait); }
 bool WaitForAllFrames(DicomImage& image) {
   if (InstalledFrameWait()) return InstalledFrameWait()(image);
   return image.AllFramesLoaded();
+}
+
+QString WriteDumpBeside(const QString& sourcePath, QString* reason) {
+  std::string text;
+  DicomError error;
+  if (!DumpDicomFile(QFile::encodeName(sourcePath).toStdString(), text, &error)) {
+    if (reason) *reason = QString::fromStdString(error.ToString());
+    return {};
+  }
+  const QFileInfo info(sourcePath);
+  return WriteExportFile(
+      info.absolutePath(), info.fileName(), info.fileName(), QStringLiteral(".txt"),
+      std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), reason);
 }
 
 QString ExportFolderBeside(const QString& folderText, const QString& suffix) {

@@ -73,6 +73,11 @@ using FrameWait = std::function<bool(DicomImage& image)>;
 void SetFrameWait(FrameWait wait);
 bool WaitForAllFrames(DicomImage& image);
 
+// The export dialog's "&DICOM DUMP" button: the dump text of one chosen file
+// written beside it, to its path followed by ".txt" (or "_1.txt", ... when
+// that is taken). The path written, or empty with the reason.
+QString WriteDumpBeside(const QString& sourcePath, QString* reason = nullptr);
+
 // The folder of the export commands 32934 ("JPGB") and 32935 ("JPGM"): the
 // document's folder text followed by the suffix, made when the text is not
 // empty. Empty when the folder text is.
