@@ -11,7 +11,9 @@ namespace tolmar::db {
 // one archive. A command runs on the station that queued it.
 class CTableRelayQueue : public CQVRecordset {
  public:
-  explicit CTableRelayQueue(DbConnection* database = nullptr) : CQVRecordset(database) { m_nFields = 15; }
+  explicit CTableRelayQueue(DbConnection* database = nullptr) : CQVRecordset(database) {
+    m_nFields = 15;
+  }
 
   QString GetDefaultSQL() const override {
     return m_strDefaultSQL.isEmpty() ? QStringLiteral("[T_RELAY_QUEUE]") : m_strDefaultSQL;

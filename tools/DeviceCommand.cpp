@@ -1,5 +1,5 @@
-// tolmar device add NAME --dicom AE@HOST:PORT | --folder PATH [--retrieve get|move] [--type N] [--dsn NAME]
-// tolmar device list [--dsn NAME]
+// tolmar device add NAME --dicom AE@HOST:PORT | --folder PATH [--retrieve get|move] [--type N]
+// [--dsn NAME] tolmar device list [--dsn NAME]
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
@@ -32,9 +32,11 @@ int AddDevice(Arguments& arguments, const std::string& dsn) {
   if (missing) return UsageError("device", "--retrieve needs get or move");
   const bool hasType = arguments.TakeOption("--type", typeText, missing);
   if (missing) return UsageError("device", "--type needs a number");
-  if (!arguments.UnknownOption().empty()) return UsageError("device", "unknown option " + arguments.UnknownOption());
+  if (!arguments.UnknownOption().empty())
+    return UsageError("device", "unknown option " + arguments.UnknownOption());
   if (arguments.Rest().size() != 1) return UsageError("device", "add needs one NAME");
-  if (isNode == isFolder) return UsageError("device", "give either --dicom AE@HOST:PORT or --folder PATH");
+  if (isNode == isFolder)
+    return UsageError("device", "give either --dicom AE@HOST:PORT or --folder PATH");
   if (hasRetrieve && (!isNode || (retrieve != "get" && retrieve != "move"))) {
     return UsageError("device", "--retrieve get|move goes with --dicom");
   }
@@ -76,7 +78,8 @@ int AddDevice(Arguments& arguments, const std::string& dsn) {
 
 // One tab-separated line per device: key, name, type and what it is.
 int ListDevices(Arguments& arguments, const std::string& dsn) {
-  if (!arguments.UnknownOption().empty()) return UsageError("device", "unknown option " + arguments.UnknownOption());
+  if (!arguments.UnknownOption().empty())
+    return UsageError("device", "unknown option " + arguments.UnknownOption());
   if (!arguments.Rest().empty()) return UsageError("device", "list takes no operands");
   int argc = 1;
   char name[] = "tolmar";
@@ -109,13 +112,14 @@ int RunDevice(const std::vector<std::string>& args) {
   return UsageError("device", "unknown action " + args.front() + " (add or list)");
 }
 
-const CommandRegistration kRegistration(
-    {"device",
-     "device add NAME --dicom AE@HOST:PORT [--retrieve get|move] | device add NAME --folder PATH [--type N] | "
-     "device list [--dsn NAME]",
-     "add an archive device (a DICOM node or a local folder archive) to T_DEVICE and T_DEV_PARAM, or list the "
-     "devices with their parameters",
-     RunDevice});
+const CommandRegistration kRegistration({"device",
+                                         "device add NAME --dicom AE@HOST:PORT [--retrieve "
+                                         "get|move] | device add NAME --folder PATH [--type N] | "
+                                         "device list [--dsn NAME]",
+                                         "add an archive device (a DICOM node or a local folder "
+                                         "archive) to T_DEVICE and T_DEV_PARAM, or list the "
+                                         "devices with their parameters",
+                                         RunDevice});
 
 }  // namespace
 }  // namespace tolmar::tool

@@ -30,11 +30,13 @@ int RunRelay(const std::vector<std::string>& args) {
   if (wait && !ParseNumber(waitText, 0, 86400, waitSeconds)) {
     return UsageError("relay", "--wait needs a number of seconds from 0 to 86400");
   }
-  if (!arguments.UnknownOption().empty()) return UsageError("relay", "unknown option " + arguments.UnknownOption());
+  if (!arguments.UnknownOption().empty())
+    return UsageError("relay", "unknown option " + arguments.UnknownOption());
   const auto& rest = arguments.Rest();
   if (rest.size() != 5) return UsageError("relay", "need CODE DEVICE PEER COMMAND-TEXT LEVEL");
   long code = 0;
-  if (!ParseNumber(rest[0], -2147483647L - 1, 2147483647L, code)) return UsageError("relay", "CODE must be a number");
+  if (!ParseNumber(rest[0], -2147483647L - 1, 2147483647L, code))
+    return UsageError("relay", "CODE must be a number");
 
   int argc = 1;
   char name[] = "tolmar";
@@ -42,13 +44,16 @@ int RunRelay(const std::vector<std::string>& args) {
   QCoreApplication app(argc, argv);
   auto server = suite::CreateRelayhouseConnection();
   if (!server) {
-    PrintError("relay", "the Relayhouse server (TolmarPacs.Relayhouse) cannot be reached on the session bus");
+    PrintError(
+        "relay",
+        "the Relayhouse server (TolmarPacs.Relayhouse) cannot be reached on the session bus");
     return kExitFailure;
   }
   const QString peer = QString::fromStdString(rest[2]);
   QString out;
-  const int added = server->AddCommand(static_cast<int>(code), QString::fromStdString(rest[1]), peer,
-                                       QString::fromStdString(rest[3]), QString::fromStdString(rest[4]), out);
+  const int added =
+      server->AddCommand(static_cast<int>(code), QString::fromStdString(rest[1]), peer,
+                         QString::fromStdString(rest[3]), QString::fromStdString(rest[4]), out);
   if (added != suite::RelayhouseConnection::kFinished) {
     PrintError("relay", "error " + std::to_string(added) + ": " + out.toStdString());
     return kExitFailure;
@@ -67,12 +72,14 @@ int RunRelay(const std::vector<std::string>& args) {
       return kExitOk;
     }
     if (result != suite::RelayhouseConnection::kInProgress) {
-      PrintError("request " + request.toStdString(), "error " + std::to_string(result) + ": " + out.toStdString());
+      PrintError("request " + request.toStdString(),
+                 "error " + std::to_string(result) + ": " + out.toStdString());
       return kExitFailure;
     }
     if (waited.elapsed() >= waitSeconds * 1000) {
       PrintError("request " + request.toStdString(),
-                 "no answer within " + std::to_string(waitSeconds) + " seconds; the command is still queued or running");
+                 "no answer within " + std::to_string(waitSeconds) +
+                     " seconds; the command is still queued or running");
       return kExitFailure;
     }
     QThread::msleep(50);
@@ -81,7 +88,8 @@ int RunRelay(const std::vector<std::string>& args) {
 
 const CommandRegistration kRegistration(
     {"relay", "relay CODE DEVICE PEER COMMAND-TEXT LEVEL [--wait SECONDS]",
-     "submit one command to the Relayhouse server; prints the request identifier, or with --wait the answer "
+     "submit one command to the Relayhouse server; prints the request identifier, or with --wait "
+     "the answer "
      "(exit 1 with the explanation when the command fails or gives no answer in time)",
      RunRelay});
 

@@ -16,8 +16,10 @@ namespace DeviceParam {
 inline const QString kAeTitle = QStringLiteral("AETitle");  // DICOM node: its AE title
 inline const QString kHost = QStringLiteral("Host");        // DICOM node: host name or address
 inline const QString kPort = QStringLiteral("Port");        // DICOM node: TCP port
-inline const QString kRetrieve = QStringLiteral("Retrieve");  // DICOM node: "GET" (default) or "MOVE"
-inline const QString kFolder = QStringLiteral("Folder");    // local folder archive: its storage folder
+inline const QString kRetrieve =
+    QStringLiteral("Retrieve");  // DICOM node: "GET" (default) or "MOVE"
+inline const QString kFolder =
+    QStringLiteral("Folder");  // local folder archive: its storage folder
 }  // namespace DeviceParam
 
 // One row of T_DEVICE with what its parameters make of it.
@@ -58,7 +60,8 @@ class DeviceDirectory {
   static bool ParseNode(const QString& text, ArchiveDevice& device, QString& error);
 
  private:
-  bool Load(const QString& where, const QVariant& key, std::vector<ArchiveDevice>& devices, QString& error);
+  bool Load(const QString& where, const QVariant& key, std::vector<ArchiveDevice>& devices,
+            QString& error);
 
   db::DbConnection& m_db;
 };

@@ -8,8 +8,8 @@
 
 namespace tolmar::relay {
 
-bool ImportFiles(db::DbConnection& db, int32_t deviceId, const std::vector<QString>& paths, QStringList& problems,
-                 QString& error) {
+bool ImportFiles(db::DbConnection& db, int32_t deviceId, const std::vector<QString>& paths,
+                 QStringList& problems, QString& error) {
   if (paths.empty()) return true;
   db::StudyImporter importer(db, deviceId);
   if (!importer.Begin()) {
@@ -20,7 +20,8 @@ bool ImportFiles(db::DbConnection& db, int32_t deviceId, const std::vector<QStri
     std::string reason;
     switch (importer.ImportFile(path.toStdString(), true, reason)) {
       case db::StudyImporter::FileResult::Added:
-      case db::StudyImporter::FileResult::AlreadyPresent: break;
+      case db::StudyImporter::FileResult::AlreadyPresent:
+        break;
       case db::StudyImporter::FileResult::NotDicom:
       case db::StudyImporter::FileResult::Failed:
         problems << QStringLiteral("%1: %2").arg(path, QString::fromStdString(reason));
@@ -37,18 +38,25 @@ bool ImportFiles(db::DbConnection& db, int32_t deviceId, const std::vector<QStri
   return true;
 }
 
-bool LocalFilesOf(db::DbConnection& db, int32_t deviceId, const std::vector<RetrieveTarget>& targets,
-                  QStringList& paths, QString& error) {
+bool LocalFilesOf(db::DbConnection& db, int32_t deviceId,
+                  const std::vector<RetrieveTarget>& targets, QStringList& paths, QString& error) {
   std::vector<ObjectReference> references;
   for (const RetrieveTarget& target : targets) {
     ObjectReference reference;
     reference.level = target.level;
     reference.byUid = true;
     switch (target.level) {
-      case ObjectLevel::Study: reference.uid = target.studyUid; break;
-      case ObjectLevel::Series: reference.uid = target.seriesUid; break;
-      case ObjectLevel::Image: reference.uid = target.sopUid; break;
-      default: continue;
+      case ObjectLevel::Study:
+        reference.uid = target.studyUid;
+        break;
+      case ObjectLevel::Series:
+        reference.uid = target.seriesUid;
+        break;
+      case ObjectLevel::Image:
+        reference.uid = target.sopUid;
+        break;
+      default:
+        continue;
     }
     references.push_back(reference);
   }
@@ -86,8 +94,8 @@ bool ForIds(db::DbConnection& db, const QString& sql, const Ids& ids, QString& e
 
 }  // namespace
 
-bool DeleteImageRows(db::DbConnection& db, const std::vector<int32_t>& imageIds, const TouchedRows& touched,
-                     bool keepParents, QString& error) {
+bool DeleteImageRows(db::DbConnection& db, const std::vector<int32_t>& imageIds,
+                     const TouchedRows& touched, bool keepParents, QString& error) {
   if (!db.BeginTransaction()) {
     error = db.LastError();
     return false;
@@ -96,7 +104,8 @@ bool DeleteImageRows(db::DbConnection& db, const std::vector<int32_t>& imageIds,
     db.RollbackTransaction();
     return false;
   };
-  if (!ForIds(db, QStringLiteral("DELETE FROM T_IMAGE WHERE F_IMG_ID IN (%1)"), imageIds, error)) return fail();
+  if (!ForIds(db, QStringLiteral("DELETE FROM T_IMAGE WHERE F_IMG_ID IN (%1)"), imageIds, error))
+    return fail();
   if (!keepParents) {
     if (!ForIds(db,
                 QStringLiteral("DELETE FROM T_SERIES WHERE F_SER_ID IN (%1) AND NOT EXISTS "
@@ -117,15 +126,19 @@ bool DeleteImageRows(db::DbConnection& db, const std::vector<int32_t>& imageIds,
       return fail();
     }
   }
-  if (!ForIds(db,
-              QStringLiteral("UPDATE T_SERIES SET F_IMG_COUNT=(SELECT COUNT(*) FROM T_IMAGE i WHERE "
-                             "i.F_SER_ID=T_SERIES.F_SER_ID) WHERE F_SER_ID IN (%1)"),
-              touched.series, error) ||
-      !ForIds(db,
-              QStringLiteral("UPDATE T_STUDY SET F_SER_COUNT=(SELECT COUNT(*) FROM T_SERIES s WHERE "
-                             "s.F_STU_ID=T_STUDY.F_STU_ID),F_IMG_COUNT=(SELECT COUNT(*) FROM T_IMAGE i JOIN T_SERIES s "
-                             "ON s.F_SER_ID=i.F_SER_ID WHERE s.F_STU_ID=T_STUDY.F_STU_ID) WHERE F_STU_ID IN (%1)"),
-              touched.studies, error)) {
+  if (!ForIds(
+          db,
+          QStringLiteral("UPDATE T_SERIES SET F_IMG_COUNT=(SELECT COUNT(*) FROM T_IMAGE i WHERE "
+                         "i.F_SER_ID=T_SERIES.F_SER_ID) WHERE F_SER_ID IN (%1)"),
+          touched.series, error) ||
+      !ForIds(
+          db,
+          QStringLiteral(
+              "UPDATE T_STUDY SET F_SER_COUNT=(SELECT COUNT(*) FROM T_SERIES s WHERE "
+              "s.F_STU_ID=T_STUDY.F_STU_ID),F_IMG_COUNT=(SELECT COUNT(*) FROM T_IMAGE i JOIN "
+              "T_SERIES s "
+              "ON s.F_SER_ID=i.F_SER_ID WHERE s.F_STU_ID=T_STUDY.F_STU_ID) WHERE F_STU_ID IN (%1)"),
+          touched.studies, error)) {
     return fail();
   }
   if (!db.CommitTransaction()) {

@@ -9,6 +9,10 @@
 
 #include "RelaySettings.h"
 
+namespace tolmar::db {
+class DbConnection;
+}
+
 namespace tolmar::relay {
 
 class IncomingStore;
@@ -19,7 +23,8 @@ class MoveStoreService;
 // a query; each command runs on one of them from start to end.
 class CommandWorkers {
  public:
-  CommandWorkers(const RelaySettings& settings, IncomingStore& images, MoveStoreService& moveService);
+  CommandWorkers(const RelaySettings& settings, IncomingStore& images,
+                 MoveStoreService& moveService);
   ~CommandWorkers();
   CommandWorkers(const CommandWorkers&) = delete;
   CommandWorkers& operator=(const CommandWorkers&) = delete;
@@ -40,6 +45,8 @@ class CommandWorkers {
 
  private:
   void Run(int index);
+  // Queues again what stopped servers of this station left running; forgets old answers.
+  void Recover(db::DbConnection& db);
 
   const RelaySettings& m_settings;
   IncomingStore& m_images;

@@ -22,7 +22,8 @@ QString Trimmed(const std::string& text) { return QString::fromLatin1(text).trim
 
 // Files leave the suite only in standard form: the suite's own compressions are
 // decoded, its JPEG syntaxes renamed. Converted copies go into `scratch`.
-bool PrepareOutgoing(const QString& path, const QString& scratch, int index, OutgoingFile& file, QString& error) {
+bool PrepareOutgoing(const QString& path, const QString& scratch, int index, OutgoingFile& file,
+                     QString& error) {
   DicomError readError;
   auto header = ReadDicomFile(path.toStdString(), ReadMode::HeaderOnly, &readError);
   if (!header) {
@@ -33,7 +34,8 @@ bool PrepareOutgoing(const QString& path, const QString& scratch, int index, Out
   if (NeedsStandardForm(*header)) {
     file.path = QStringLiteral("%1/%2.dcm").arg(scratch).arg(index);
     if (!WriteStandardDicomFile(path.toStdString(), file.path.toStdString(), &readError)) {
-      error = QStringLiteral("%1 cannot be put in standard form: %2").arg(path, QString::fromStdString(readError.ToString()));
+      error = QStringLiteral("%1 cannot be put in standard form: %2")
+                  .arg(path, QString::fromStdString(readError.ToString()));
       return false;
     }
     header = ReadDicomFile(file.path.toStdString(), ReadMode::HeaderOnly, &readError);
@@ -55,8 +57,8 @@ bool PrepareOutgoing(const QString& path, const QString& scratch, int index, Out
 
 // Copies into a folder of the suite: written under a temporary name, renamed into
 // place, then filed in the device's rows.
-bool CopyIntoFolder(const std::vector<QString>& sources, const QString& folder, int32_t deviceId, db::DbConnection& db,
-                    size_t& copied, RelayFailure& failure) {
+bool CopyIntoFolder(const std::vector<QString>& sources, const QString& folder, int32_t deviceId,
+                    db::DbConnection& db, size_t& copied, RelayFailure& failure) {
   IncomingStore store(folder);
   QString error;
   if (!store.Prepare(error)) return failure.Set(RelayResult::kFailed, error);
@@ -76,7 +78,8 @@ bool CopyIntoFolder(const std::vector<QString>& sources, const QString& folder, 
     }
     placed.push_back(file.path);
   }
-  if (!ImportFiles(db, deviceId, placed, problems, error)) return failure.Set(RelayResult::kDatabaseError, error);
+  if (!ImportFiles(db, deviceId, placed, problems, error))
+    return failure.Set(RelayResult::kDatabaseError, error);
   copied = placed.size();
   if (!problems.isEmpty()) {
     return failure.Set(RelayResult::kFailed, QStringLiteral("%1 of %2 images copied; %3")
@@ -94,15 +97,17 @@ CommandOutcome CopyObjects(const QueuedCommand& command, RelayContext& context) 
   ArchiveDevice source;
   ArchiveDevice destination;
   QString error;
-  if (!devices.FindByName(command.device, source, error) || !devices.FindByName(command.peer, destination, error)) {
+  if (!devices.FindByName(command.device, source, error) ||
+      !devices.FindByName(command.peer, destination, error)) {
     return {RelayResult::kUnknownDevice, error};
   }
   if (source.id == destination.id) {
     return {RelayResult::kBadArguments, QStringLiteral("a device cannot be copied onto itself")};
   }
-  const QString level = command.code == CommandCode::kRestoreDisc && command.level.trimmed().isEmpty()
-                            ? QStringLiteral("PATIENT")
-                            : command.level;
+  const QString level =
+      command.code == CommandCode::kRestoreDisc && command.level.trimmed().isEmpty()
+          ? QStringLiteral("PATIENT")
+          : command.level;
   std::vector<ObjectReference> references;
   if (!ParseObjectReferences(command.commandText, level, references, error)) {
     return {RelayResult::kBadArguments, error};
@@ -116,21 +121,26 @@ CommandOutcome CopyObjects(const QueuedCommand& command, RelayContext& context) 
   // The files to copy: the source's own, or retrieved from the source node into a
   // private folder that goes when the copy is done.
   QTemporaryDir staging(context.settings.imageFolder + QStringLiteral("/.staging-XXXXXX"));
-  if (!staging.isValid()) return {RelayResult::kFailed, QStringLiteral("cannot make a staging folder in ") + context.settings.imageFolder};
+  if (!staging.isValid())
+    return {RelayResult::kFailed,
+            QStringLiteral("cannot make a staging folder in ") + context.settings.imageFolder};
   std::vector<QString> sources;
   if (source.kind == ArchiveDevice::Kind::DicomNode) {
     std::vector<RetrieveTarget> targets;
-    if (!ResolveRetrieveTargets(context.db, source.id, references, targets, error)) return {RelayResult::kFailed, error};
+    if (!ResolveRetrieveTargets(context.db, source.id, references, targets, error))
+      return {RelayResult::kFailed, error};
     IncomingStore store(staging.path() + QStringLiteral("/retrieved"));
     std::vector<ReceivedFile> received;
     RelayFailure failure;
-    if (!RetrieveFromNode(source, context.settings, targets, store, &context.moveService, received, failure)) {
+    if (!RetrieveFromNode(source, context.settings, targets, store, &context.moveService, received,
+                          failure)) {
       return {failure.code, failure.text};
     }
     for (const ReceivedFile& file : received) sources.push_back(file.path);
   } else {
     std::vector<ImageRow> images;
-    if (!ResolveImages(context.db, source.id, references, images, error)) return {RelayResult::kDatabaseError, error};
+    if (!ResolveImages(context.db, source.id, references, images, error))
+      return {RelayResult::kDatabaseError, error};
     int missing = 0;
     for (const ImageRow& image : images) {
       if (QFileInfo::exists(image.path)) {
@@ -140,13 +150,15 @@ CommandOutcome CopyObjects(const QueuedCommand& command, RelayContext& context) 
       }
     }
     if (missing > 0) {
-      return {RelayResult::kFailed, QStringLiteral("%1 of the %2 image files are not on this workstation; nothing copied")
-                                        .arg(missing)
-                                        .arg(images.size())};
+      return {RelayResult::kFailed,
+              QStringLiteral("%1 of the %2 image files are not on this workstation; nothing copied")
+                  .arg(missing)
+                  .arg(images.size())};
     }
   }
   if (sources.empty()) {
-    return {RelayResult::kFailed, QStringLiteral("device \"%1\" has no images of these objects").arg(source.name)};
+    return {RelayResult::kFailed,
+            QStringLiteral("device \"%1\" has no images of these objects").arg(source.name)};
   }
 
   size_t copied = 0;
@@ -160,10 +172,12 @@ CommandOutcome CopyObjects(const QueuedCommand& command, RelayContext& context) 
       }
       files.push_back(file);
     }
-    if (!StoreOnNode(destination, context.settings, files, copied, failure)) return {failure.code, failure.text};
+    if (!StoreOnNode(destination, context.settings, files, copied, failure))
+      return {failure.code, failure.text};
   } else {
-    const QString folder =
-        destination.kind == ArchiveDevice::Kind::Folder ? destination.folder : context.settings.imageFolder;
+    const QString folder = destination.kind == ArchiveDevice::Kind::Folder
+                               ? destination.folder
+                               : context.settings.imageFolder;
     if (!CopyIntoFolder(sources, folder, destination.id, context.db, copied, failure)) {
       return {failure.code, failure.text};
     }

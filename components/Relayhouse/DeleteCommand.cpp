@@ -24,22 +24,26 @@ void RemoveEmptyFolders(QString folder, const QString& ownedFolder) {
   const QString root = QDir::cleanPath(QFileInfo(ownedFolder).absoluteFilePath());
   for (int depth = 0; depth < 4; ++depth) {
     folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    if (folder == root || !IsInsideFolder(folder + QStringLiteral("/x"), root) || !QDir().rmdir(folder)) return;
+    if (folder == root || !IsInsideFolder(folder + QStringLiteral("/x"), root) ||
+        !QDir().rmdir(folder))
+      return;
     folder = QFileInfo(folder).path();
   }
 }
 
 // Removes the files of the images (those the device owns) and then their rows; an
 // image whose file cannot be removed keeps its row.
-bool RemoveImages(const std::vector<ImageRow>& images, TouchedRows touched, const QString& ownedFolder,
-                  bool keepParents, db::DbConnection& db, size_t& removed, RelayFailure& failure) {
+bool RemoveImages(const std::vector<ImageRow>& images, TouchedRows touched,
+                  const QString& ownedFolder, bool keepParents, db::DbConnection& db,
+                  size_t& removed, RelayFailure& failure) {
   std::vector<int32_t> rows;
   QStringList problems;
   for (const ImageRow& image : images) {
     touched.patients.insert(image.patientId);
     touched.studies.insert(image.studyId);
     touched.series.insert(image.seriesId);
-    if (!image.path.isEmpty() && IsInsideFolder(image.path, ownedFolder) && QFileInfo::exists(image.path)) {
+    if (!image.path.isEmpty() && IsInsideFolder(image.path, ownedFolder) &&
+        QFileInfo::exists(image.path)) {
       if (!QFile::remove(image.path)) {
         problems << QStringLiteral("cannot delete %1").arg(image.path);
         continue;
@@ -49,7 +53,8 @@ bool RemoveImages(const std::vector<ImageRow>& images, TouchedRows touched, cons
     rows.push_back(image.imageId);
   }
   QString error;
-  if (!DeleteImageRows(db, rows, touched, keepParents, error)) return failure.Set(RelayResult::kDatabaseError, error);
+  if (!DeleteImageRows(db, rows, touched, keepParents, error))
+    return failure.Set(RelayResult::kDatabaseError, error);
   removed = rows.size();
   if (!problems.isEmpty()) {
     return failure.Set(RelayResult::kFailed, QStringLiteral("%1 of %2 images deleted; %3")
@@ -61,28 +66,37 @@ bool RemoveImages(const std::vector<ImageRow>& images, TouchedRows touched, cons
 }
 
 // The rows the references name themselves, so that an object without images goes too.
-bool TouchReferences(db::DbConnection& db, int32_t deviceId, const std::vector<ObjectReference>& references,
-                     TouchedRows& touched, QString& error) {
+bool TouchReferences(db::DbConnection& db, int32_t deviceId,
+                     const std::vector<ObjectReference>& references, TouchedRows& touched,
+                     QString& error) {
   for (const ObjectReference& reference : references) {
     QString sql;
     switch (reference.level) {
       case ObjectLevel::Patient:
-        sql = reference.byUid ? QStringLiteral("SELECT F_PAT_ID FROM T_PATIENT WHERE F_DEV_ID=? AND F_PAT_NO=?")
-                              : QStringLiteral("SELECT F_PAT_ID FROM T_PATIENT WHERE F_DEV_ID=? AND F_PAT_ID=?");
+        sql =
+            reference.byUid
+                ? QStringLiteral("SELECT F_PAT_ID FROM T_PATIENT WHERE F_DEV_ID=? AND F_PAT_NO=?")
+                : QStringLiteral("SELECT F_PAT_ID FROM T_PATIENT WHERE F_DEV_ID=? AND F_PAT_ID=?");
         break;
       case ObjectLevel::Study:
-        sql = reference.byUid ? QStringLiteral("SELECT F_STU_ID FROM T_STUDY WHERE F_DEV_ID=? AND F_STU_UID=?")
-                              : QStringLiteral("SELECT F_STU_ID FROM T_STUDY WHERE F_DEV_ID=? AND F_STU_ID=?");
+        sql = reference.byUid
+                  ? QStringLiteral("SELECT F_STU_ID FROM T_STUDY WHERE F_DEV_ID=? AND F_STU_UID=?")
+                  : QStringLiteral("SELECT F_STU_ID FROM T_STUDY WHERE F_DEV_ID=? AND F_STU_ID=?");
         break;
       case ObjectLevel::Series:
-        sql = QStringLiteral("SELECT s.F_SER_ID FROM T_SERIES s JOIN T_STUDY st ON st.F_STU_ID=s.F_STU_ID WHERE "
-                             "st.F_DEV_ID=? AND ") +
-              (reference.byUid ? QStringLiteral("s.F_SER_UID=?") : QStringLiteral("s.F_SER_ID=?"));
+        sql =
+            QStringLiteral(
+                "SELECT s.F_SER_ID FROM T_SERIES s JOIN T_STUDY st ON st.F_STU_ID=s.F_STU_ID WHERE "
+                "st.F_DEV_ID=? AND ") +
+            (reference.byUid ? QStringLiteral("s.F_SER_UID=?") : QStringLiteral("s.F_SER_ID=?"));
         break;
-      default: continue;
+      default:
+        continue;
     }
     std::vector<db::SqlRow> rows;
-    if (!db.Select(sql, {deviceId, reference.byUid ? QVariant(reference.uid) : QVariant(reference.id)}, rows)) {
+    if (!db.Select(sql,
+                   {deviceId, reference.byUid ? QVariant(reference.uid) : QVariant(reference.id)},
+                   rows)) {
       error = db.LastError();
       return false;
     }
@@ -97,14 +111,16 @@ bool TouchReferences(db::DbConnection& db, int32_t deviceId, const std::vector<O
 }
 
 // Reports of the device's studies, by key or unique identifier.
-bool DeleteReports(db::DbConnection& db, int32_t deviceId, const std::vector<ObjectReference>& references,
-                   size_t& removed, QString& error) {
+bool DeleteReports(db::DbConnection& db, int32_t deviceId,
+                   const std::vector<ObjectReference>& references, size_t& removed,
+                   QString& error) {
   for (const ObjectReference& reference : references) {
     if (reference.level != ObjectLevel::Report) continue;
-    if (!db.ExecuteSQL(QStringLiteral("DELETE FROM T_REPORT WHERE ") +
-                           (reference.byUid ? QStringLiteral("F_RPT_UID=?") : QStringLiteral("F_RPT_ID=?")) +
-                           QStringLiteral(" AND F_STU_ID IN (SELECT F_STU_ID FROM T_STUDY WHERE F_DEV_ID=?)"),
-                       {reference.byUid ? QVariant(reference.uid) : QVariant(reference.id), deviceId})) {
+    if (!db.ExecuteSQL(
+            QStringLiteral("DELETE FROM T_REPORT WHERE ") +
+                (reference.byUid ? QStringLiteral("F_RPT_UID=?") : QStringLiteral("F_RPT_ID=?")) +
+                QStringLiteral(" AND F_STU_ID IN (SELECT F_STU_ID FROM T_STUDY WHERE F_DEV_ID=?)"),
+            {reference.byUid ? QVariant(reference.uid) : QVariant(reference.id), deviceId})) {
       error = db.LastError();
       return false;
     }
@@ -123,14 +139,16 @@ CommandOutcome DeleteObjects(const QueuedCommand& command, RelayContext& context
   }
   if (device.kind == ArchiveDevice::Kind::DicomNode) {
     return {RelayResult::kRefused,
-            QStringLiteral("device \"%1\" is a DICOM node: images are not deleted over the network").arg(device.name)};
+            QStringLiteral("device \"%1\" is a DICOM node: images are not deleted over the network")
+                .arg(device.name)};
   }
   std::vector<ObjectReference> references;
   if (!ParseObjectReferences(command.commandText, command.level, references, error)) {
     return {RelayResult::kBadArguments, error};
   }
   size_t reports = 0;
-  if (!DeleteReports(context.db, device.id, references, reports, error)) return {RelayResult::kDatabaseError, error};
+  if (!DeleteReports(context.db, device.id, references, reports, error))
+    return {RelayResult::kDatabaseError, error};
   std::vector<ImageRow> images;
   TouchedRows touched;
   if (!ResolveImages(context.db, device.id, references, images, error) ||
@@ -139,7 +157,8 @@ CommandOutcome DeleteObjects(const QueuedCommand& command, RelayContext& context
   }
   size_t removed = 0;
   RelayFailure failure;
-  if (!RemoveImages(images, touched, OwnedFolder(device, context.settings), false, context.db, removed, failure)) {
+  if (!RemoveImages(images, touched, OwnedFolder(device, context.settings), false, context.db,
+                    removed, failure)) {
     return {failure.code, failure.text};
   }
   return {RelayResult::kFinished, QStringLiteral(";~;DELETED=%1").arg(removed + reports)};
@@ -152,7 +171,8 @@ CommandOutcome ClearDiscImages(const QueuedCommand& command, RelayContext& conte
     return {RelayResult::kUnknownDevice, error};
   }
   if (device.kind == ArchiveDevice::Kind::DicomNode) {
-    return {RelayResult::kRefused, QStringLiteral("device \"%1\" is a DICOM node, not a disc buffer").arg(device.name)};
+    return {RelayResult::kRefused,
+            QStringLiteral("device \"%1\" is a DICOM node, not a disc buffer").arg(device.name)};
   }
   // "FIRST" or "FIRST;~;LAST": the first number stands before the separator.
   const QStringList parts = command.commandText.split(QStringLiteral(";~;"));
@@ -164,8 +184,10 @@ CommandOutcome ClearDiscImages(const QueuedCommand& command, RelayContext& conte
   const qlonglong low = first.toLongLong(&firstNumeric);
   const qlonglong high = last.toLongLong(&lastNumeric);
   std::vector<db::SqlRow> studies;
-  if (!context.db.Select(QStringLiteral("SELECT F_STU_ID,F_CD_NO FROM T_STUDY WHERE F_DEV_ID=? AND F_CD_NO IS NOT NULL"),
-                         {device.id}, studies)) {
+  if (!context.db.Select(
+          QStringLiteral(
+              "SELECT F_STU_ID,F_CD_NO FROM T_STUDY WHERE F_DEV_ID=? AND F_CD_NO IS NOT NULL"),
+          {device.id}, studies)) {
     return {RelayResult::kDatabaseError, context.db.LastError()};
   }
   std::vector<ObjectReference> references;
@@ -183,11 +205,13 @@ CommandOutcome ClearDiscImages(const QueuedCommand& command, RelayContext& conte
     references.push_back(reference);
   }
   std::vector<ImageRow> images;
-  if (!ResolveImages(context.db, device.id, references, images, error)) return {RelayResult::kDatabaseError, error};
+  if (!ResolveImages(context.db, device.id, references, images, error))
+    return {RelayResult::kDatabaseError, error};
   size_t removed = 0;
   RelayFailure failure;
   // The studies stay listed with their disc number; only their images leave the buffer.
-  if (!RemoveImages(images, TouchedRows(), OwnedFolder(device, context.settings), true, context.db, removed, failure)) {
+  if (!RemoveImages(images, TouchedRows(), OwnedFolder(device, context.settings), true, context.db,
+                    removed, failure)) {
     return {failure.code, failure.text};
   }
   return {RelayResult::kFinished, QStringLiteral(";~;CLEARED=%1").arg(removed)};

@@ -38,23 +38,28 @@ void Configure(DcmSCU& scu, const ArchiveDevice& node, const RelaySettings& sett
   scu.setProgressNotificationMode(OFFalse);
 }
 
-QString Explain(const ArchiveDevice& node, const RelaySettings& settings, const OFCondition& condition,
-                const char* during) {
+QString Explain(const ArchiveDevice& node, const RelaySettings& settings,
+                const OFCondition& condition, const char* during) {
   if (condition == DIMSE_NODATAAVAILABLE) {
     return QStringLiteral("%1 did not answer within %2 seconds while %3")
         .arg(NodeName(node))
         .arg(settings.timeoutSeconds)
         .arg(QLatin1String(during));
   }
-  return QStringLiteral("%1 while %2: %3").arg(NodeName(node), QLatin1String(during), QString::fromLatin1(condition.text()));
+  return QStringLiteral("%1 while %2: %3")
+      .arg(NodeName(node), QLatin1String(during), QString::fromLatin1(condition.text()));
 }
 
-bool Connect(DcmSCU& scu, const ArchiveDevice& node, const RelaySettings& settings, RelayFailure& failure) {
+bool Connect(DcmSCU& scu, const ArchiveDevice& node, const RelaySettings& settings,
+             RelayFailure& failure) {
   OFCondition condition = scu.initNetwork();
-  if (condition.bad()) return failure.Set(RelayResult::kNetworkError, Explain(node, settings, condition, "starting the network"));
+  if (condition.bad())
+    return failure.Set(RelayResult::kNetworkError,
+                       Explain(node, settings, condition, "starting the network"));
   condition = scu.negotiateAssociation();
   if (condition.bad()) {
-    return failure.Set(RelayResult::kNetworkError, Explain(node, settings, condition, "opening an association"));
+    return failure.Set(RelayResult::kNetworkError,
+                       Explain(node, settings, condition, "opening an association"));
   }
   return true;
 }
@@ -69,7 +74,9 @@ void Close(DcmSCU& scu, bool clean) {
   }
 }
 
-QString StatusText(Uint16 status) { return QStringLiteral("0x%1").arg(status, 4, 16, QLatin1Char('0')); }
+QString StatusText(Uint16 status) {
+  return QStringLiteral("0x%1").arg(status, 4, 16, QLatin1Char('0'));
+}
 
 OFList<OFString> Syntaxes(const std::vector<std::string>& uids) {
   OFList<OFString> list;
@@ -93,18 +100,22 @@ DcmDataset RetrieveKeys(const RetrieveTarget& target) {
 }
 
 // Checks the last response of a C-GET or C-MOVE and its sub-operation counts.
-bool CheckRetrieveResponses(OFList<RetrieveResponse*>& responses, const ArchiveDevice& node, RelayFailure& failure) {
-  if (responses.empty()) return failure.Set(RelayResult::kNetworkError, NodeName(node) + QStringLiteral(" sent no answer"));
+bool CheckRetrieveResponses(OFList<RetrieveResponse*>& responses, const ArchiveDevice& node,
+                            RelayFailure& failure) {
+  if (responses.empty())
+    return failure.Set(RelayResult::kNetworkError,
+                       NodeName(node) + QStringLiteral(" sent no answer"));
   const RetrieveResponse* last = responses.back();
   const bool success = last->m_status == STATUS_Success;
   const bool warning = (last->m_status & 0xF000) == 0xB000;
   if (!success || last->m_numberOfFailedSubops > 0) {
-    return failure.Set(RelayResult::kFailed,
-                       QStringLiteral("%1 answered %2: %3 images retrieved, %4 failed%5")
-                           .arg(NodeName(node), StatusText(last->m_status))
-                           .arg(last->m_numberOfCompletedSubops + last->m_numberOfWarningSubops)
-                           .arg(last->m_numberOfFailedSubops)
-                           .arg(warning || success ? QString() : QStringLiteral(" (the retrieval was refused)")));
+    return failure.Set(
+        RelayResult::kFailed,
+        QStringLiteral("%1 answered %2: %3 images retrieved, %4 failed%5")
+            .arg(NodeName(node), StatusText(last->m_status))
+            .arg(last->m_numberOfCompletedSubops + last->m_numberOfWarningSubops)
+            .arg(last->m_numberOfFailedSubops)
+            .arg(warning || success ? QString() : QStringLiteral(" (the retrieval was refused)")));
   }
   return true;
 }
@@ -118,14 +129,17 @@ void FreeResponses(OFList<RetrieveResponse*>& responses) {
 // under a temporary name and renamed into place once complete.
 class GetScu : public DcmSCU {
  public:
-  GetScu(IncomingStore& store, std::vector<ReceivedFile>& received) : m_store(store), m_received(received) {}
+  GetScu(IncomingStore& store, std::vector<ReceivedFile>& received)
+      : m_store(store), m_received(received) {}
   QStringList problems;
 
  protected:
-  OFCondition handleSTORERequestFile(T_ASC_PresentationContextID* presID, const OFString& /*filename*/,
+  OFCondition handleSTORERequestFile(T_ASC_PresentationContextID* presID,
+                                     const OFString& /*filename*/,
                                      T_DIMSE_C_StoreRQ* request) override {
     const QString temporary = m_store.NewTemporaryPath();
-    OFCondition condition = DcmSCU::handleSTORERequestFile(presID, temporary.toStdString().c_str(), request);
+    OFCondition condition =
+        DcmSCU::handleSTORERequestFile(presID, temporary.toStdString().c_str(), request);
     if (condition.bad()) {
       QFile::remove(temporary);
       return condition;
@@ -145,13 +159,15 @@ class GetScu : public DcmSCU {
   std::vector<ReceivedFile>& m_received;
 };
 
-bool GetFromNode(const ArchiveDevice& node, const RelaySettings& settings, const std::vector<RetrieveTarget>& targets,
-                 IncomingStore& store, std::vector<ReceivedFile>& received, RelayFailure& failure) {
+bool GetFromNode(const ArchiveDevice& node, const RelaySettings& settings,
+                 const std::vector<RetrieveTarget>& targets, IncomingStore& store,
+                 std::vector<ReceivedFile>& received, RelayFailure& failure) {
   GetScu scu(store, received);
   Configure(scu, node, settings);
   scu.setStorageMode(DCMSCU_STORAGE_BIT_PRESERVING);
   scu.setStorageDir(store.Folder().toStdString().c_str());
-  const OFList<OFString> commands = Syntaxes({UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax});
+  const OFList<OFString> commands =
+      Syntaxes({UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax});
   scu.addPresentationContext(UID_GETStudyRootQueryRetrieveInformationModel, commands);
   const OFList<OFString> images = Syntaxes(ReceivedTransferSyntaxes());
   for (int i = 0; i < numberOfDcmLongSCUStorageSOPClassUIDs; ++i) {
@@ -162,8 +178,9 @@ bool GetFromNode(const ArchiveDevice& node, const RelaySettings& settings, const
       scu.findPresentationContextID(UID_GETStudyRootQueryRetrieveInformationModel, "");
   if (context == 0) {
     Close(scu, true);
-    return failure.Set(RelayResult::kRefused, NodeName(node) + QStringLiteral(" does not serve C-GET; set its "
-                                                                              "\"Retrieve\" parameter to MOVE"));
+    return failure.Set(RelayResult::kRefused,
+                       NodeName(node) + QStringLiteral(" does not serve C-GET; set its "
+                                                       "\"Retrieve\" parameter to MOVE"));
   }
   for (const RetrieveTarget& target : targets) {
     DcmDataset keys = RetrieveKeys(target);
@@ -172,7 +189,8 @@ bool GetFromNode(const ArchiveDevice& node, const RelaySettings& settings, const
     if (condition.bad()) {
       FreeResponses(responses);
       Close(scu, false);
-      return failure.Set(RelayResult::kNetworkError, Explain(node, settings, condition, "retrieving images"));
+      return failure.Set(RelayResult::kNetworkError,
+                         Explain(node, settings, condition, "retrieving images"));
     }
     const bool ok = CheckRetrieveResponses(responses, node, failure);
     FreeResponses(responses);
@@ -186,27 +204,32 @@ bool GetFromNode(const ArchiveDevice& node, const RelaySettings& settings, const
   return true;
 }
 
-bool MoveFromNode(const ArchiveDevice& node, const RelaySettings& settings, const std::vector<RetrieveTarget>& targets,
-                  MoveStoreService& service, std::vector<ReceivedFile>& received, RelayFailure& failure) {
+bool MoveFromNode(const ArchiveDevice& node, const RelaySettings& settings,
+                  const std::vector<RetrieveTarget>& targets, MoveStoreService& service,
+                  std::vector<ReceivedFile>& received, RelayFailure& failure) {
   QString error;
   if (!service.EnsureRunning(error)) return failure.Set(RelayResult::kFailed, error);
   const auto collector = service.StartCollecting();
   DcmSCU scu;
   Configure(scu, node, settings);
-  const OFList<OFString> commands = Syntaxes({UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax});
+  const OFList<OFString> commands =
+      Syntaxes({UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax});
   scu.addPresentationContext(UID_MOVEStudyRootQueryRetrieveInformationModel, commands);
   bool ok = Connect(scu, node, settings, failure);
   const T_ASC_PresentationContextID context =
       ok ? scu.findPresentationContextID(UID_MOVEStudyRootQueryRetrieveInformationModel, "") : 0;
   if (ok && context == 0) {
-    ok = failure.Set(RelayResult::kRefused, NodeName(node) + QStringLiteral(" does not serve C-MOVE"));
+    ok = failure.Set(RelayResult::kRefused,
+                     NodeName(node) + QStringLiteral(" does not serve C-MOVE"));
   }
   for (size_t i = 0; ok && i < targets.size(); ++i) {
     DcmDataset keys = RetrieveKeys(targets[i]);
     OFList<RetrieveResponse*> responses;
-    const OFCondition condition = scu.sendMOVERequest(context, settings.aeTitle.toStdString().c_str(), &keys, &responses);
+    const OFCondition condition =
+        scu.sendMOVERequest(context, settings.aeTitle.toStdString().c_str(), &keys, &responses);
     if (condition.bad()) {
-      ok = failure.Set(RelayResult::kNetworkError, Explain(node, settings, condition, "moving images to us"));
+      ok = failure.Set(RelayResult::kNetworkError,
+                       Explain(node, settings, condition, "moving images to us"));
     } else {
       ok = CheckRetrieveResponses(responses, node, failure);
     }
@@ -224,8 +247,9 @@ bool MoveFromNode(const ArchiveDevice& node, const RelaySettings& settings, cons
 }  // namespace
 
 std::vector<std::string> ReceivedTransferSyntaxes() {
-  return {UID_JPEGProcess14SV1TransferSyntax, UID_JPEGProcess14TransferSyntax, UID_LittleEndianExplicitTransferSyntax,
-          UID_LittleEndianImplicitTransferSyntax, UID_BigEndianExplicitTransferSyntax, UID_JPEGProcess1TransferSyntax,
+  return {UID_JPEGProcess14SV1TransferSyntax,     UID_JPEGProcess14TransferSyntax,
+          UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax,
+          UID_BigEndianExplicitTransferSyntax,    UID_JPEGProcess1TransferSyntax,
           UID_JPEGProcess2_4TransferSyntax};
 }
 
@@ -240,26 +264,32 @@ FindSession::~FindSession() { Close(*m_scu, true); }
 
 bool FindSession::Open(RelayFailure& failure) {
   Configure(*m_scu, m_node, m_settings);
-  m_scu->addPresentationContext(UID_FINDStudyRootQueryRetrieveInformationModel,
-                                Syntaxes({UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax}));
+  m_scu->addPresentationContext(
+      UID_FINDStudyRootQueryRetrieveInformationModel,
+      Syntaxes({UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax}));
   if (!Connect(*m_scu, m_node, m_settings, failure)) return false;
   m_context = m_scu->findPresentationContextID(UID_FINDStudyRootQueryRetrieveInformationModel, "");
   if (m_context == 0) {
     Close(*m_scu, true);
-    return failure.Set(RelayResult::kRefused, NodeName(m_node) + QStringLiteral(" does not answer study queries (C-FIND)"));
+    return failure.Set(
+        RelayResult::kRefused,
+        NodeName(m_node) + QStringLiteral(" does not answer study queries (C-FIND)"));
   }
   return true;
 }
 
-bool FindSession::Find(DcmDataset& keys, std::vector<std::unique_ptr<DcmDataset>>& matches, RelayFailure& failure) {
+bool FindSession::Find(DcmDataset& keys, std::vector<std::unique_ptr<DcmDataset>>& matches,
+                       RelayFailure& failure) {
   OFList<QRResponse*> responses;
   const OFCondition condition = m_scu->sendFINDRequest(m_context, &keys, &responses);
   bool ok = true;
   if (condition.bad()) {
-    ok = failure.Set(RelayResult::kNetworkError, Explain(m_node, m_settings, condition, "querying"));
+    ok =
+        failure.Set(RelayResult::kNetworkError, Explain(m_node, m_settings, condition, "querying"));
     Close(*m_scu, false);
   } else if (responses.empty()) {
-    ok = failure.Set(RelayResult::kNetworkError, NodeName(m_node) + QStringLiteral(" sent no answer to a query"));
+    ok = failure.Set(RelayResult::kNetworkError,
+                     NodeName(m_node) + QStringLiteral(" sent no answer to a query"));
   } else {
     for (QRResponse* response : responses) {
       const Uint16 status = response->m_status;
@@ -272,8 +302,8 @@ bool FindSession::Find(DcmDataset& keys, std::vector<std::unique_ptr<DcmDataset>
     }
     const Uint16 last = responses.back()->m_status;
     if (last != STATUS_Success) {
-      ok = failure.Set(RelayResult::kFailed,
-                       QStringLiteral("%1 answered the query with status %2").arg(NodeName(m_node), StatusText(last)));
+      ok = failure.Set(RelayResult::kFailed, QStringLiteral("%1 answered the query with status %2")
+                                                 .arg(NodeName(m_node), StatusText(last)));
     }
   }
   for (QRResponse* response : responses) delete response;
@@ -282,24 +312,27 @@ bool FindSession::Find(DcmDataset& keys, std::vector<std::unique_ptr<DcmDataset>
 
 bool RetrieveFromNode(const ArchiveDevice& node, const RelaySettings& settings,
                       const std::vector<RetrieveTarget>& targets, IncomingStore& store,
-                      MoveStoreService* moveService, std::vector<ReceivedFile>& received, RelayFailure& failure) {
+                      MoveStoreService* moveService, std::vector<ReceivedFile>& received,
+                      RelayFailure& failure) {
   QString error;
   if (!store.Prepare(error)) return failure.Set(RelayResult::kFailed, error);
   if (node.useMove) {
-    if (!moveService) return failure.Set(RelayResult::kFailed, QStringLiteral("no store service for C-MOVE"));
+    if (!moveService)
+      return failure.Set(RelayResult::kFailed, QStringLiteral("no store service for C-MOVE"));
     return MoveFromNode(node, settings, targets, *moveService, received, failure);
   }
   return GetFromNode(node, settings, targets, store, received, failure);
 }
 
-bool StoreOnNode(const ArchiveDevice& node, const RelaySettings& settings, const std::vector<OutgoingFile>& files,
-                 size_t& stored, RelayFailure& failure) {
+bool StoreOnNode(const ArchiveDevice& node, const RelaySettings& settings,
+                 const std::vector<OutgoingFile>& files, size_t& stored, RelayFailure& failure) {
   RegisterDecoders();
   stored = 0;
   // The presentation contexts one association can carry; more kinds of objects than
   // that go over further associations.
   constexpr size_t kMaxContexts = 120;
-  const std::set<std::string> native = {UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax,
+  const std::set<std::string> native = {UID_LittleEndianExplicitTransferSyntax,
+                                        UID_LittleEndianImplicitTransferSyntax,
                                         UID_BigEndianExplicitTransferSyntax};
   size_t next = 0;
   QStringList problems;
@@ -307,7 +340,8 @@ bool StoreOnNode(const ArchiveDevice& node, const RelaySettings& settings, const
     DcmSCU scu;
     Configure(scu, node, settings);
     scu.setDatasetConversionMode(OFTrue);
-    std::set<std::pair<std::string, std::string>> proposed;  // (SOP class, syntax) with its own context
+    std::set<std::pair<std::string, std::string>>
+        proposed;  // (SOP class, syntax) with its own context
     std::set<std::string> nativeProposed;
     size_t contexts = 0;
     size_t end = next;
@@ -323,34 +357,55 @@ bool StoreOnNode(const ArchiveDevice& node, const RelaySettings& settings, const
         proposed.insert({sopClass, syntax});
       }
       if (fallback) {
-        scu.addPresentationContext(sopClass.c_str(), Syntaxes({UID_LittleEndianExplicitTransferSyntax,
-                                                               UID_LittleEndianImplicitTransferSyntax}));
+        scu.addPresentationContext(sopClass.c_str(),
+                                   Syntaxes({UID_LittleEndianExplicitTransferSyntax,
+                                             UID_LittleEndianImplicitTransferSyntax}));
         nativeProposed.insert(sopClass);
       }
       contexts += needed;
     }
-    if (!Connect(scu, node, settings, failure)) return false;
+    if (!Connect(scu, node, settings, failure)) {
+      if (failure.text.contains(QStringLiteral("No acceptable Presentation Contexts"),
+                                Qt::CaseInsensitive)) {
+        failure.Set(
+            RelayResult::kRefused,
+            QStringLiteral(
+                "%1 of %2 images stored; %3 takes none of the other %4: neither in their own "
+                "transfer syntax nor as native pixels")
+                .arg(stored)
+                .arg(files.size())
+                .arg(NodeName(node))
+                .arg(end - next));
+      }
+      return false;
+    }
     for (; next < end; ++next) {
       const OutgoingFile& file = files[next];
       const std::string sopClass = file.sopClassUid.toStdString();
-      T_ASC_PresentationContextID context = scu.findPresentationContextID(sopClass.c_str(), file.transferSyntax.toStdString().c_str());
-      for (const char* syntax : {UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax}) {
+      T_ASC_PresentationContextID context = scu.findPresentationContextID(
+          sopClass.c_str(), file.transferSyntax.toStdString().c_str());
+      for (const char* syntax :
+           {UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax}) {
         if (context == 0) context = scu.findPresentationContextID(sopClass.c_str(), syntax);
       }
       if (context == 0) {
-        problems << QStringLiteral("%1 takes %2 objects in no transfer syntax we offered (%3 or native)")
+        problems << QStringLiteral(
+                        "%1 takes %2 objects in no transfer syntax we offered (%3 or native)")
                         .arg(NodeName(node), QString::fromStdString(sopClass), file.transferSyntax);
         continue;
       }
       Uint16 status = 0;
-      const OFCondition condition = scu.sendSTORERequest(context, OFFilename(file.path.toStdString().c_str()), nullptr, status);
+      const OFCondition condition = scu.sendSTORERequest(
+          context, OFFilename(file.path.toStdString().c_str()), nullptr, status);
       if (condition.bad()) {
         const bool lost = !scu.isConnected() || condition == DIMSE_NODATAAVAILABLE;
         problems << Explain(node, settings, condition, "storing an image");
         if (lost) {
           Close(scu, false);
-          failure.Set(RelayResult::kNetworkError,
-                      QStringLiteral("%1 of %2 images stored; %3").arg(stored).arg(files.size()).arg(problems.back()));
+          failure.Set(RelayResult::kNetworkError, QStringLiteral("%1 of %2 images stored; %3")
+                                                      .arg(stored)
+                                                      .arg(files.size())
+                                                      .arg(problems.back()));
           return false;
         }
         continue;
@@ -359,14 +414,17 @@ bool StoreOnNode(const ArchiveDevice& node, const RelaySettings& settings, const
       if (status == STATUS_Success || (status & 0xF000) == 0xB000) {
         ++stored;
       } else {
-        problems << QStringLiteral("%1 refused %2 with status %3").arg(NodeName(node), file.sopInstanceUid, StatusText(status));
+        problems << QStringLiteral("%1 refused %2 with status %3")
+                        .arg(NodeName(node), file.sopInstanceUid, StatusText(status));
       }
     }
     Close(scu, true);
   }
   if (!problems.isEmpty()) {
-    return failure.Set(RelayResult::kFailed,
-                       QStringLiteral("%1 of %2 images stored; %3").arg(stored).arg(files.size()).arg(problems.front()));
+    return failure.Set(RelayResult::kFailed, QStringLiteral("%1 of %2 images stored; %3")
+                                                 .arg(stored)
+                                                 .arg(files.size())
+                                                 .arg(problems.front()));
   }
   return true;
 }

@@ -40,7 +40,8 @@ class FindSession {
   bool Open(RelayFailure& failure);
   // `keys` holds the query level and the matching and return keys; every match is
   // appended to `matches`.
-  bool Find(DcmDataset& keys, std::vector<std::unique_ptr<DcmDataset>>& matches, RelayFailure& failure);
+  bool Find(DcmDataset& keys, std::vector<std::unique_ptr<DcmDataset>>& matches,
+            RelayFailure& failure);
 
  private:
   const ArchiveDevice& m_node;
@@ -54,7 +55,8 @@ class FindSession {
 // file that arrived complete, also when the retrieval fails part-way.
 bool RetrieveFromNode(const ArchiveDevice& node, const RelaySettings& settings,
                       const std::vector<RetrieveTarget>& targets, IncomingStore& store,
-                      MoveStoreService* moveService, std::vector<ReceivedFile>& received, RelayFailure& failure);
+                      MoveStoreService* moveService, std::vector<ReceivedFile>& received,
+                      RelayFailure& failure);
 
 // One file to send, as it is on disk (already in standard form).
 struct OutgoingFile {
@@ -67,8 +69,8 @@ struct OutgoingFile {
 // C-STORE of every file. A file goes in its own transfer syntax when the node
 // accepts it, otherwise decoded to native pixels when the node takes those; a
 // file the node takes in no form fails. `stored` counts the files stored.
-bool StoreOnNode(const ArchiveDevice& node, const RelaySettings& settings, const std::vector<OutgoingFile>& files,
-                 size_t& stored, RelayFailure& failure);
+bool StoreOnNode(const ArchiveDevice& node, const RelaySettings& settings,
+                 const std::vector<OutgoingFile>& files, size_t& stored, RelayFailure& failure);
 
 // "ORTHANC@127.0.0.1:4242".
 QString NodeName(const ArchiveDevice& node);

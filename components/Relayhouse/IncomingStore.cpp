@@ -26,7 +26,8 @@ QString IncomingStore::NamePart(const QString& uid) {
   bool plain = !uid.isEmpty() && uid.size() <= 64 && uid.front() != u'.';
   for (QChar c : uid) plain = plain && (c.isDigit() || c == u'.');
   if (plain) return uid;
-  return QString::fromLatin1(QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha1).toHex());
+  return QString::fromLatin1(
+      QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
 bool IncomingStore::Prepare(QString& error) {
@@ -40,7 +41,8 @@ bool IncomingStore::Prepare(QString& error) {
   for (const QFileInfo& entry : incoming.entryInfoList({QStringLiteral("*.part")}, QDir::Files)) {
     bool isNumber = false;
     const pid_t writer = static_cast<pid_t>(entry.fileName().section(u'-', 0, 0).toInt(&isNumber));
-    if (!isNumber || writer == getpid() || kill(writer, 0) != 0) QFile::remove(entry.absoluteFilePath());
+    if (!isNumber || writer == getpid() || kill(writer, 0) != 0)
+      QFile::remove(entry.absoluteFilePath());
   }
   return true;
 }
@@ -53,15 +55,18 @@ QString IncomingStore::NewTemporaryPath() {
       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
-QString IncomingStore::PathFor(const QString& studyUid, const QString& seriesUid, const QString& sopUid) const {
-  return QStringLiteral("%1/%2/%3/%4.dcm").arg(m_folder, NamePart(studyUid), NamePart(seriesUid), NamePart(sopUid));
+QString IncomingStore::PathFor(const QString& studyUid, const QString& seriesUid,
+                               const QString& sopUid) const {
+  return QStringLiteral("%1/%2/%3/%4.dcm")
+      .arg(m_folder, NamePart(studyUid), NamePart(seriesUid), NamePart(sopUid));
 }
 
 bool IncomingStore::Commit(const QString& temporaryPath, ReceivedFile& file, QString& error) {
   DicomError readError;
   const auto header = ReadDicomFile(temporaryPath.toStdString(), ReadMode::HeaderOnly, &readError);
   if (!header) {
-    error = QStringLiteral("the received file cannot be read: %1").arg(QString::fromStdString(readError.ToString()));
+    error = QStringLiteral("the received file cannot be read: %1")
+                .arg(QString::fromStdString(readError.ToString()));
     QFile::remove(temporaryPath);
     return false;
   }

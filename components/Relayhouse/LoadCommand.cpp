@@ -32,8 +32,8 @@ CommandOutcome LoadImages(const QueuedCommand& command, RelayContext& context) {
     }
     std::vector<ReceivedFile> received;
     RelayFailure failure;
-    const bool retrieved =
-        RetrieveFromNode(device, context.settings, targets, context.images, &context.moveService, received, failure);
+    const bool retrieved = RetrieveFromNode(device, context.settings, targets, context.images,
+                                            &context.moveService, received, failure);
     // What arrived complete is filed even when the rest did not: those files are
     // whole, and a second load finds them.
     std::vector<QString> files;
@@ -54,7 +54,8 @@ CommandOutcome LoadImages(const QueuedCommand& command, RelayContext& context) {
     }
   } else {
     std::vector<ImageRow> images;
-    if (!ResolveImages(context.db, device.id, references, images, error)) return {RelayResult::kDatabaseError, error};
+    if (!ResolveImages(context.db, device.id, references, images, error))
+      return {RelayResult::kDatabaseError, error};
     int missing = 0;
     for (const ImageRow& image : images) {
       if (QFileInfo::exists(image.path)) {
@@ -65,11 +66,14 @@ CommandOutcome LoadImages(const QueuedCommand& command, RelayContext& context) {
     }
     if (paths.isEmpty() && missing > 0) {
       return {RelayResult::kFailed,
-              QStringLiteral("none of the %1 image files is on this workstation (first: %2)").arg(missing).arg(images.front().path)};
+              QStringLiteral("none of the %1 image files is on this workstation (first: %2)")
+                  .arg(missing)
+                  .arg(images.front().path)};
     }
   }
   if (paths.isEmpty()) {
-    return {RelayResult::kFailed, QStringLiteral("device \"%1\" has no images of these objects").arg(device.name)};
+    return {RelayResult::kFailed,
+            QStringLiteral("device \"%1\" has no images of these objects").arg(device.name)};
   }
   return {RelayResult::kFinished, suite::JoinItems(paths)};
 }

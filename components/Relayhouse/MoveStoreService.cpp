@@ -17,15 +17,18 @@ class StoreScp : public DcmSCP {
   StoreScp(MoveStoreService& service, IncomingStore& store) : m_service(service), m_store(store) {}
 
  protected:
-  OFCondition handleIncomingCommand(T_DIMSE_Message* message, const DcmPresentationContextInfo& context) override {
-    if (message->CommandField != DIMSE_C_STORE_RQ) return DcmSCP::handleIncomingCommand(message, context);
+  OFCondition handleIncomingCommand(T_DIMSE_Message* message,
+                                    const DcmPresentationContextInfo& context) override {
+    if (message->CommandField != DIMSE_C_STORE_RQ)
+      return DcmSCP::handleIncomingCommand(message, context);
     T_DIMSE_C_StoreRQ& request = message->msg.CStoreRQ;
     const QString temporary = m_store.NewTemporaryPath();
-    OFCondition condition =
-        receiveSTORERequest(request, context.presentationContextID, OFString(temporary.toStdString().c_str()));
+    OFCondition condition = receiveSTORERequest(request, context.presentationContextID,
+                                                OFString(temporary.toStdString().c_str()));
     if (condition.bad()) {
       QFile::remove(temporary);
-      m_service.Failed(QStringLiteral("an image sent to us broke off: %1").arg(QString::fromLatin1(condition.text())));
+      m_service.Failed(QStringLiteral("an image sent to us broke off: %1")
+                           .arg(QString::fromLatin1(condition.text())));
       return condition;
     }
     ReceivedFile file;
@@ -107,9 +110,11 @@ std::shared_ptr<MoveStoreService::Collector> MoveStoreService::StartCollecting()
   return collector;
 }
 
-std::vector<ReceivedFile> MoveStoreService::StopCollecting(const std::shared_ptr<Collector>& collector) {
+std::vector<ReceivedFile> MoveStoreService::StopCollecting(
+    const std::shared_ptr<Collector>& collector) {
   std::lock_guard lock(m_lock);
-  m_collectors.erase(std::remove(m_collectors.begin(), m_collectors.end(), collector), m_collectors.end());
+  m_collectors.erase(std::remove(m_collectors.begin(), m_collectors.end(), collector),
+                     m_collectors.end());
   return std::move(collector->files);
 }
 

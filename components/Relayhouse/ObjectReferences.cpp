@@ -28,11 +28,16 @@ bool ParseLevel(const QString& text, ObjectLevel& level) {
 
 QString LevelName(ObjectLevel level) {
   switch (level) {
-    case ObjectLevel::Patient: return QStringLiteral("PATIENT");
-    case ObjectLevel::Study: return QStringLiteral("STUDY");
-    case ObjectLevel::Series: return QStringLiteral("SERIES");
-    case ObjectLevel::Image: return QStringLiteral("IMAGE");
-    case ObjectLevel::Report: return QStringLiteral("REPORT");
+    case ObjectLevel::Patient:
+      return QStringLiteral("PATIENT");
+    case ObjectLevel::Study:
+      return QStringLiteral("STUDY");
+    case ObjectLevel::Series:
+      return QStringLiteral("SERIES");
+    case ObjectLevel::Image:
+      return QStringLiteral("IMAGE");
+    case ObjectLevel::Report:
+      return QStringLiteral("REPORT");
   }
   return {};
 }
@@ -43,16 +48,21 @@ bool ParseObjectReferences(const QString& objectText, const QString& levelText,
   for (const QString& object : objects) {
     QString levelName = levelText;
     for (const QString& item : suite::SplitItems(object)) {
-      if (item.startsWith(suite::ObjectKey::kLevel)) levelName = item.mid(suite::ObjectKey::kLevel.size());
+      if (item.startsWith(suite::ObjectKey::kLevel))
+        levelName = item.mid(suite::ObjectKey::kLevel.size());
     }
     ObjectLevel level = ObjectLevel::Study;
     bool levelKnown = ParseLevel(levelName, level);
+    // An object text of a copy names its object by key and by UID at once: the key
+    // counts then, and the UID only where no key is given.
+    const bool hasIds = !suite::FindObjectValues(object, suite::ObjectKey::kObjectId).isEmpty();
     for (const QString& item : suite::SplitItems(object)) {
       const bool byId = item.startsWith(suite::ObjectKey::kObjectId);
-      const bool byUid = item.startsWith(suite::ObjectKey::kObjectUid);
+      const bool byUid = !hasIds && item.startsWith(suite::ObjectKey::kObjectUid);
       if (!byId && !byUid) continue;
       if (!levelKnown) {
-        error = QStringLiteral("the level \"%1\" is none of PATIENT, STUDY, SERIES, IMAGE, REPORT").arg(levelName);
+        error = QStringLiteral("the level \"%1\" is none of PATIENT, STUDY, SERIES, IMAGE, REPORT")
+                    .arg(levelName);
         return false;
       }
       ObjectReference reference;
@@ -90,43 +100,60 @@ QString ImageCondition(const ObjectReference& reference, int32_t deviceId, QVari
   if (!reference.byUid) {
     params << reference.id;
     switch (reference.level) {
-      case ObjectLevel::Patient: return QStringLiteral("st.F_PAT_ID=?");
-      case ObjectLevel::Study: return QStringLiteral("st.F_STU_ID=?");
-      case ObjectLevel::Series: return QStringLiteral("s.F_SER_ID=?");
-      case ObjectLevel::Image: return QStringLiteral("i.F_IMG_ID=?");
-      case ObjectLevel::Report: break;
+      case ObjectLevel::Patient:
+        return QStringLiteral("st.F_PAT_ID=?");
+      case ObjectLevel::Study:
+        return QStringLiteral("st.F_STU_ID=?");
+      case ObjectLevel::Series:
+        return QStringLiteral("s.F_SER_ID=?");
+      case ObjectLevel::Image:
+        return QStringLiteral("i.F_IMG_ID=?");
+      case ObjectLevel::Report:
+        break;
     }
     return {};
   }
   switch (reference.level) {
     case ObjectLevel::Patient:
       params << deviceId << reference.uid;
-      return QStringLiteral("st.F_PAT_ID IN (SELECT F_PAT_ID FROM T_PATIENT WHERE F_DEV_ID=? AND F_PAT_NO=?)");
-    case ObjectLevel::Study: params << reference.uid; return QStringLiteral("st.F_STU_UID=?");
-    case ObjectLevel::Series: params << reference.uid; return QStringLiteral("s.F_SER_UID=?");
-    case ObjectLevel::Image: params << reference.uid; return QStringLiteral("i.F_SOP_UID=?");
-    case ObjectLevel::Report: break;
+      return QStringLiteral(
+          "st.F_PAT_ID IN (SELECT F_PAT_ID FROM T_PATIENT WHERE F_DEV_ID=? AND F_PAT_NO=?)");
+    case ObjectLevel::Study:
+      params << reference.uid;
+      return QStringLiteral("st.F_STU_UID=?");
+    case ObjectLevel::Series:
+      params << reference.uid;
+      return QStringLiteral("s.F_SER_UID=?");
+    case ObjectLevel::Image:
+      params << reference.uid;
+      return QStringLiteral("i.F_SOP_UID=?");
+    case ObjectLevel::Report:
+      break;
   }
   return {};
 }
 
 }  // namespace
 
-bool ResolveImages(db::DbConnection& db, int32_t deviceId, const std::vector<ObjectReference>& references,
-                   std::vector<ImageRow>& images, QString& error) {
+bool ResolveImages(db::DbConnection& db, int32_t deviceId,
+                   const std::vector<ObjectReference>& references, std::vector<ImageRow>& images,
+                   QString& error) {
   std::set<int32_t> seen;
   for (const ObjectReference& reference : references) {
     QVariantList params{deviceId};
     const QString condition = ImageCondition(reference, deviceId, params);
     if (condition.isEmpty()) continue;
     std::vector<db::SqlRow> rows;
-    if (!db.Select(QStringLiteral("SELECT i.F_IMG_ID,i.F_SER_ID,s.F_STU_ID,st.F_PAT_ID,i.F_SOP_UID,"
-                                  "i.F_SOP_CLASS_UID,s.F_SER_UID,st.F_STU_UID,i.F_FILE_PATH FROM T_IMAGE i "
-                                  "JOIN T_SERIES s ON s.F_SER_ID=i.F_SER_ID JOIN T_STUDY st ON st.F_STU_ID=s.F_STU_ID "
-                                  "WHERE st.F_DEV_ID=? AND ") +
-                       condition +
-                       QStringLiteral(" ORDER BY st.F_STU_ID,s.F_SER_NO,s.F_SER_ID,i.F_IMG_NO,i.F_IMG_ID"),
-                   params, rows)) {
+    if (!db.Select(
+            QStringLiteral(
+                "SELECT i.F_IMG_ID,i.F_SER_ID,s.F_STU_ID,st.F_PAT_ID,i.F_SOP_UID,"
+                "i.F_SOP_CLASS_UID,s.F_SER_UID,st.F_STU_UID,i.F_FILE_PATH FROM T_IMAGE i "
+                "JOIN T_SERIES s ON s.F_SER_ID=i.F_SER_ID JOIN T_STUDY st ON "
+                "st.F_STU_ID=s.F_STU_ID "
+                "WHERE st.F_DEV_ID=? AND ") +
+                condition +
+                QStringLiteral(" ORDER BY st.F_STU_ID,s.F_SER_NO,s.F_SER_ID,i.F_IMG_NO,i.F_IMG_ID"),
+            params, rows)) {
       error = db.LastError();
       return false;
     }
@@ -148,9 +175,11 @@ bool ResolveImages(db::DbConnection& db, int32_t deviceId, const std::vector<Obj
   return true;
 }
 
-bool ResolveRetrieveTargets(db::DbConnection& db, int32_t deviceId, const std::vector<ObjectReference>& references,
+bool ResolveRetrieveTargets(db::DbConnection& db, int32_t deviceId,
+                            const std::vector<ObjectReference>& references,
                             std::vector<RetrieveTarget>& targets, QString& error) {
-  const auto select = [&](const QString& sql, const QVariantList& params, std::vector<db::SqlRow>& rows) {
+  const auto select = [&](const QString& sql, const QVariantList& params,
+                          std::vector<db::SqlRow>& rows) {
     if (db.Select(sql, params, rows)) return true;
     error = db.LastError();
     return false;
@@ -166,11 +195,15 @@ bool ResolveRetrieveTargets(db::DbConnection& db, int32_t deviceId, const std::v
       case ObjectLevel::Patient: {
         // A patient is retrieved study by study, as the node listed them.
         const QString sql = reference.byUid
-                                ? QStringLiteral("SELECT st.F_STU_UID FROM T_STUDY st JOIN T_PATIENT p ON "
-                                                 "p.F_PAT_ID=st.F_PAT_ID WHERE st.F_DEV_ID=? AND p.F_PAT_NO=?")
-                                : QStringLiteral("SELECT F_STU_UID FROM T_STUDY st WHERE st.F_DEV_ID=? AND "
-                                                 "st.F_PAT_ID=?");
-        if (!select(sql, {deviceId, reference.byUid ? QVariant(reference.uid) : QVariant(reference.id)}, rows)) {
+                                ? QStringLiteral(
+                                      "SELECT st.F_STU_UID FROM T_STUDY st JOIN T_PATIENT p ON "
+                                      "p.F_PAT_ID=st.F_PAT_ID WHERE st.F_DEV_ID=? AND p.F_PAT_NO=?")
+                                : QStringLiteral(
+                                      "SELECT F_STU_UID FROM T_STUDY st WHERE st.F_DEV_ID=? AND "
+                                      "st.F_PAT_ID=?");
+        if (!select(sql,
+                    {deviceId, reference.byUid ? QVariant(reference.uid) : QVariant(reference.id)},
+                    rows)) {
           return false;
         }
         if (rows.empty()) {
@@ -190,8 +223,9 @@ bool ResolveRetrieveTargets(db::DbConnection& db, int32_t deviceId, const std::v
         if (reference.byUid) {
           target.studyUid = reference.uid;
         } else {
-          if (!select(QStringLiteral("SELECT F_STU_UID FROM T_STUDY WHERE F_DEV_ID=? AND F_STU_ID=?"),
-                      {deviceId, reference.id}, rows)) {
+          if (!select(
+                  QStringLiteral("SELECT F_STU_UID FROM T_STUDY WHERE F_DEV_ID=? AND F_STU_ID=?"),
+                  {deviceId, reference.id}, rows)) {
             return false;
           }
           if (rows.empty()) break;
@@ -200,11 +234,14 @@ bool ResolveRetrieveTargets(db::DbConnection& db, int32_t deviceId, const std::v
         targets.push_back(target);
         continue;
       case ObjectLevel::Series: {
-        const QString sql = QStringLiteral(
-                                "SELECT st.F_STU_UID,s.F_SER_UID FROM T_SERIES s JOIN T_STUDY st ON "
-                                "st.F_STU_ID=s.F_STU_ID WHERE st.F_DEV_ID=? AND ") +
-                            (reference.byUid ? QStringLiteral("s.F_SER_UID=?") : QStringLiteral("s.F_SER_ID=?"));
-        if (!select(sql, {deviceId, reference.byUid ? QVariant(reference.uid) : QVariant(reference.id)}, rows)) {
+        const QString sql =
+            QStringLiteral(
+                "SELECT st.F_STU_UID,s.F_SER_UID FROM T_SERIES s JOIN T_STUDY st ON "
+                "st.F_STU_ID=s.F_STU_ID WHERE st.F_DEV_ID=? AND ") +
+            (reference.byUid ? QStringLiteral("s.F_SER_UID=?") : QStringLiteral("s.F_SER_ID=?"));
+        if (!select(sql,
+                    {deviceId, reference.byUid ? QVariant(reference.uid) : QVariant(reference.id)},
+                    rows)) {
           return false;
         }
         if (rows.empty() && !reference.byUid) break;
@@ -215,10 +252,14 @@ bool ResolveRetrieveTargets(db::DbConnection& db, int32_t deviceId, const std::v
       }
       case ObjectLevel::Image: {
         const QString sql =
-            QStringLiteral("SELECT st.F_STU_UID,s.F_SER_UID,i.F_SOP_UID FROM T_IMAGE i JOIN T_SERIES s ON "
-                           "s.F_SER_ID=i.F_SER_ID JOIN T_STUDY st ON st.F_STU_ID=s.F_STU_ID WHERE st.F_DEV_ID=? AND ") +
+            QStringLiteral(
+                "SELECT st.F_STU_UID,s.F_SER_UID,i.F_SOP_UID FROM T_IMAGE i JOIN T_SERIES s ON "
+                "s.F_SER_ID=i.F_SER_ID JOIN T_STUDY st ON st.F_STU_ID=s.F_STU_ID WHERE "
+                "st.F_DEV_ID=? AND ") +
             (reference.byUid ? QStringLiteral("i.F_SOP_UID=?") : QStringLiteral("i.F_IMG_ID=?"));
-        if (!select(sql, {deviceId, reference.byUid ? QVariant(reference.uid) : QVariant(reference.id)}, rows)) {
+        if (!select(sql,
+                    {deviceId, reference.byUid ? QVariant(reference.uid) : QVariant(reference.id)},
+                    rows)) {
           return false;
         }
         if (rows.empty() && !reference.byUid) break;

@@ -47,8 +47,9 @@ struct ImageRow {
 
 // The image rows of the device that the references name, in display order
 // (series number, image number), each image once. Reports name no images.
-bool ResolveImages(db::DbConnection& db, int32_t deviceId, const std::vector<ObjectReference>& references,
-                   std::vector<ImageRow>& images, QString& error);
+bool ResolveImages(db::DbConnection& db, int32_t deviceId,
+                   const std::vector<ObjectReference>& references, std::vector<ImageRow>& images,
+                   QString& error);
 
 // What to ask a DICOM node for: a study, a series or one image, with the
 // identifiers of its ancestors as far as they are known.
@@ -63,7 +64,8 @@ struct RetrieveTarget {
 // The node's objects from its rows in the database (the patient list of its last
 // query) or, for unique identifiers, from the references themselves. A patient
 // becomes its studies.
-bool ResolveRetrieveTargets(db::DbConnection& db, int32_t deviceId, const std::vector<ObjectReference>& references,
+bool ResolveRetrieveTargets(db::DbConnection& db, int32_t deviceId,
+                            const std::vector<ObjectReference>& references,
                             std::vector<RetrieveTarget>& targets, QString& error);
 
 }  // namespace tolmar::relay

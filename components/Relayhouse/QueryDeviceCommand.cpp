@@ -16,8 +16,8 @@
 #include "database/StudyImporter.h"
 #include "database/UniqueIdAllocator.h"
 #include "dcmtk/config/osconfig.h"
-#include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcdatset.h"
+#include "dcmtk/dcmdata/dcdeftag.h"
 #include "dicom/DicomText.h"
 
 namespace tolmar::relay {
@@ -42,7 +42,8 @@ class AnswerText {
   QString Get(const DcmTagKey& tag) {
     OFString value;
     if (m_item.findAndGetOFStringArray(tag, value).bad()) return {};
-    const QByteArray bytes = QByteArray(value.c_str(), static_cast<qsizetype>(value.size())).trimmed();
+    const QByteArray bytes =
+        QByteArray(value.c_str(), static_cast<qsizetype>(value.size())).trimmed();
     if (m_decoder.isValid()) return m_decoder.decode(bytes);
     return QString::fromLatin1(bytes);
   }
@@ -84,13 +85,15 @@ DcmDataset StudyKeys(const FindKeys& keys) {
   if (keys.studyDateFrom.isValid() || keys.studyDateTo.isValid()) {
     range = (keys.studyDateFrom.isValid() ? DicomDate(keys.studyDateFrom) : QString()) + u'-' +
             (keys.studyDateTo.isValid() ? DicomDate(keys.studyDateTo) : QString());
-    if (keys.studyDateFrom.isValid() && keys.studyDateFrom == keys.studyDateTo) range = DicomDate(keys.studyDateFrom);
+    if (keys.studyDateFrom.isValid() && keys.studyDateFrom == keys.studyDateTo)
+      range = DicomDate(keys.studyDateFrom);
   }
   put(DCM_StudyDate, range);
   put(DCM_ModalitiesInStudy, keys.modality);
-  for (const DcmTagKey& tag : {DCM_StudyTime, DCM_AccessionNumber, DCM_StudyID, DCM_StudyInstanceUID,
-                               DCM_StudyDescription, DCM_ReferringPhysicianName, DCM_PatientAge,
-                               DCM_NumberOfStudyRelatedSeries, DCM_NumberOfStudyRelatedInstances}) {
+  for (const DcmTagKey& tag :
+       {DCM_StudyTime, DCM_AccessionNumber, DCM_StudyID, DCM_StudyInstanceUID, DCM_StudyDescription,
+        DCM_ReferringPhysicianName, DCM_PatientAge, DCM_NumberOfStudyRelatedSeries,
+        DCM_NumberOfStudyRelatedInstances}) {
     query.putAndInsertString(tag, "");
   }
   return query;
@@ -100,8 +103,9 @@ DcmDataset SeriesKeys(const QString& studyUid) {
   DcmDataset query;
   query.putAndInsertString(DCM_QueryRetrieveLevel, "SERIES");
   query.putAndInsertString(DCM_StudyInstanceUID, studyUid.toLatin1().constData());
-  for (const DcmTagKey& tag : {DCM_SeriesInstanceUID, DCM_SeriesNumber, DCM_Modality, DCM_SeriesDescription,
-                               DCM_BodyPartExamined, DCM_NumberOfSeriesRelatedInstances}) {
+  for (const DcmTagKey& tag :
+       {DCM_SeriesInstanceUID, DCM_SeriesNumber, DCM_Modality, DCM_SeriesDescription,
+        DCM_BodyPartExamined, DCM_NumberOfSeriesRelatedInstances}) {
     query.putAndInsertString(tag, "");
   }
   return query;
@@ -112,7 +116,8 @@ DcmDataset ImageKeys(const QString& studyUid, const QString& seriesUid) {
   query.putAndInsertString(DCM_QueryRetrieveLevel, "IMAGE");
   query.putAndInsertString(DCM_StudyInstanceUID, studyUid.toLatin1().constData());
   query.putAndInsertString(DCM_SeriesInstanceUID, seriesUid.toLatin1().constData());
-  for (const DcmTagKey& tag : {DCM_SOPInstanceUID, DCM_SOPClassUID, DCM_InstanceNumber, DCM_NumberOfFrames}) {
+  for (const DcmTagKey& tag :
+       {DCM_SOPInstanceUID, DCM_SOPClassUID, DCM_InstanceNumber, DCM_NumberOfFrames}) {
     query.putAndInsertString(tag, "");
   }
   return query;
@@ -191,7 +196,8 @@ bool QueryNode(const ArchiveDevice& node, const RelaySettings& settings, const F
       }
       study.series.push_back(std::move(series));
     }
-    if (study.modality.isEmpty() && !study.series.empty()) study.modality = study.series.front().modality;
+    if (study.modality.isEmpty() && !study.series.empty())
+      study.modality = study.series.front().modality;
   }
   return true;
 }
@@ -205,57 +211,73 @@ class NodeRowWriter {
 
   bool Write(const std::vector<NodeStudy>& studies, QString& error) {
     if (!Load(error)) return false;
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+    const QString now =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
     for (const NodeStudy& study : studies) {
       int32_t patientId = 0;
-      if (!Upsert(m_patients, study.patientId + QChar(0x1F) + study.patientName, "[T_PATIENT]",
-                  QStringLiteral("UPDATE T_PATIENT SET F_SEX=?,F_PAT_BIRTH=? WHERE F_PAT_ID=?"), {study.sex, study.birth},
-                  QStringLiteral("INSERT INTO T_PATIENT (F_PAT_ID,F_DEV_ID,F_PAT_NO,F_PAT_NAME,F_SEX,F_PAT_BIRTH) "
-                                 "VALUES (?,?,?,?,?,?)"),
-                  {m_device, study.patientId, study.patientName, study.sex, study.birth}, patientId, error)) {
+      if (!Upsert(
+              m_patients, study.patientId + QChar(0x1F) + study.patientName, "[T_PATIENT]",
+              QStringLiteral("UPDATE T_PATIENT SET F_SEX=?,F_PAT_BIRTH=? WHERE F_PAT_ID=?"),
+              {study.sex, study.birth},
+              QStringLiteral(
+                  "INSERT INTO T_PATIENT (F_PAT_ID,F_DEV_ID,F_PAT_NO,F_PAT_NAME,F_SEX,F_PAT_BIRTH) "
+                  "VALUES (?,?,?,?,?,?)"),
+              {m_device, study.patientId, study.patientName, study.sex, study.birth}, patientId,
+              error)) {
         return false;
       }
       int imageCount = 0;
-      for (const NodeSeries& series : study.series) imageCount += static_cast<int>(series.images.size());
+      for (const NodeSeries& series : study.series)
+        imageCount += static_cast<int>(series.images.size());
       int32_t studyId = 0;
-      if (!Upsert(m_studies, study.uid, "[T_STUDY]",
-                  QStringLiteral("UPDATE T_STUDY SET F_PAT_ID=?,F_STU_NO=?,F_REQ_NO=?,F_PAT_AGE=?,F_STU_DATE=?,"
-                                 "F_STU_DESCRIB=?,F_MODALITY=?,F_REF_DOCTOR=?,F_SER_COUNT=?,F_IMG_COUNT=? WHERE "
-                                 "F_STU_ID=?"),
-                  {patientId, study.studyNo, study.accession, study.age, study.date, study.description, study.modality,
-                   study.doctor, static_cast<int>(study.series.size()), imageCount},
-                  QStringLiteral("INSERT INTO T_STUDY (F_STU_ID,F_DEV_ID,F_PAT_ID,F_STU_UID,F_STU_NO,F_REQ_NO,"
-                                 "F_PAT_AGE,F_STU_DATE,F_STU_DESCRIB,F_MODALITY,F_REF_DOCTOR,F_SER_COUNT,F_IMG_COUNT,"
-                                 "F_STU_SPARE9,F_STU_PLACE,F_CD_NO,F_STU_FLAG,F_STU_PERCENT) "
-                                 "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,'',NULL,0,0)"),
-                  {m_device, patientId, study.uid, study.studyNo, study.accession, study.age, study.date,
-                   study.description, study.modality, study.doctor, static_cast<int>(study.series.size()), imageCount,
-                   now},
-                  studyId, error)) {
+      if (!Upsert(
+              m_studies, study.uid, "[T_STUDY]",
+              QStringLiteral(
+                  "UPDATE T_STUDY SET F_PAT_ID=?,F_STU_NO=?,F_REQ_NO=?,F_PAT_AGE=?,F_STU_DATE=?,"
+                  "F_STU_DESCRIB=?,F_MODALITY=?,F_REF_DOCTOR=?,F_SER_COUNT=?,F_IMG_COUNT=? WHERE "
+                  "F_STU_ID=?"),
+              {patientId, study.studyNo, study.accession, study.age, study.date, study.description,
+               study.modality, study.doctor, static_cast<int>(study.series.size()), imageCount},
+              QStringLiteral(
+                  "INSERT INTO T_STUDY (F_STU_ID,F_DEV_ID,F_PAT_ID,F_STU_UID,F_STU_NO,F_REQ_NO,"
+                  "F_PAT_AGE,F_STU_DATE,F_STU_DESCRIB,F_MODALITY,F_REF_DOCTOR,F_SER_COUNT,F_IMG_"
+                  "COUNT,"
+                  "F_STU_SPARE9,F_STU_PLACE,F_CD_NO,F_STU_FLAG,F_STU_PERCENT) "
+                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,'',NULL,0,0)"),
+              {m_device, patientId, study.uid, study.studyNo, study.accession, study.age,
+               study.date, study.description, study.modality, study.doctor,
+               static_cast<int>(study.series.size()), imageCount, now},
+              studyId, error)) {
         return false;
       }
       for (const NodeSeries& series : study.series) {
         int32_t seriesId = 0;
         if (!Upsert(m_series, QString::number(studyId) + u'/' + series.uid, "[T_SERIES]",
-                    QStringLiteral("UPDATE T_SERIES SET F_SER_NO=?,F_MODALITY=?,F_SER_DESCRIB=?,F_BODY_PART=?,"
-                                   "F_IMG_COUNT=? WHERE F_SER_ID=?"),
+                    QStringLiteral(
+                        "UPDATE T_SERIES SET F_SER_NO=?,F_MODALITY=?,F_SER_DESCRIB=?,F_BODY_PART=?,"
+                        "F_IMG_COUNT=? WHERE F_SER_ID=?"),
                     {series.number, series.modality, series.description, series.bodyPart,
                      static_cast<int>(series.images.size())},
-                    QStringLiteral("INSERT INTO T_SERIES (F_SER_ID,F_STU_ID,F_SER_UID,F_SER_NO,F_MODALITY,"
-                                   "F_SER_DESCRIB,F_BODY_PART,F_IMG_COUNT) VALUES (?,?,?,?,?,?,?,?)"),
-                    {studyId, series.uid, series.number, series.modality, series.description, series.bodyPart,
-                     static_cast<int>(series.images.size())},
+                    QStringLiteral(
+                        "INSERT INTO T_SERIES (F_SER_ID,F_STU_ID,F_SER_UID,F_SER_NO,F_MODALITY,"
+                        "F_SER_DESCRIB,F_BODY_PART,F_IMG_COUNT) VALUES (?,?,?,?,?,?,?,?)"),
+                    {studyId, series.uid, series.number, series.modality, series.description,
+                     series.bodyPart, static_cast<int>(series.images.size())},
                     seriesId, error)) {
           return false;
         }
         for (const NodeImage& image : series.images) {
           int32_t imageId = 0;
-          if (!Upsert(m_images, QString::number(seriesId) + u'/' + image.sopUid, "[T_IMAGE]",
-                      QStringLiteral("UPDATE T_IMAGE SET F_SOP_CLASS_UID=?,F_IMG_NO=?,F_FRAMES=? WHERE F_IMG_ID=?"),
-                      {image.sopClass, image.number, image.frames},
-                      QStringLiteral("INSERT INTO T_IMAGE (F_IMG_ID,F_SER_ID,F_SOP_UID,F_SOP_CLASS_UID,F_IMG_NO,"
-                                     "F_FRAMES,F_FILE_PATH,F_FILE_SIZE) VALUES (?,?,?,?,?,?,'',0)"),
-                      {seriesId, image.sopUid, image.sopClass, image.number, image.frames}, imageId, error)) {
+          if (!Upsert(
+                  m_images, QString::number(seriesId) + u'/' + image.sopUid, "[T_IMAGE]",
+                  QStringLiteral("UPDATE T_IMAGE SET F_SOP_CLASS_UID=?,F_IMG_NO=?,F_FRAMES=? WHERE "
+                                 "F_IMG_ID=?"),
+                  {image.sopClass, image.number, image.frames},
+                  QStringLiteral(
+                      "INSERT INTO T_IMAGE (F_IMG_ID,F_SER_ID,F_SOP_UID,F_SOP_CLASS_UID,F_IMG_NO,"
+                      "F_FRAMES,F_FILE_PATH,F_FILE_SIZE) VALUES (?,?,?,?,?,?,'',0)"),
+                  {seriesId, image.sopUid, image.sopClass, image.number, image.frames}, imageId,
+                  error)) {
             return false;
           }
         }
@@ -284,19 +306,25 @@ class NodeRowWriter {
       }
       return true;
     };
-    return load(QStringLiteral("SELECT F_PAT_ID,F_PAT_NO,F_PAT_NAME FROM T_PATIENT WHERE F_DEV_ID=?"), QString(QChar(0x1F)),
-                m_patients) &&
-           load(QStringLiteral("SELECT F_STU_ID,F_STU_UID,'' FROM T_STUDY WHERE F_DEV_ID=?"), QString(), m_studies) &&
-           load(QStringLiteral("SELECT s.F_SER_ID,s.F_STU_ID,s.F_SER_UID FROM T_SERIES s JOIN T_STUDY st ON "
-                               "st.F_STU_ID=s.F_STU_ID WHERE st.F_DEV_ID=?"),
+    return load(QStringLiteral(
+                    "SELECT F_PAT_ID,F_PAT_NO,F_PAT_NAME FROM T_PATIENT WHERE F_DEV_ID=?"),
+                QString(QChar(0x1F)), m_patients) &&
+           load(QStringLiteral("SELECT F_STU_ID,F_STU_UID,'' FROM T_STUDY WHERE F_DEV_ID=?"),
+                QString(), m_studies) &&
+           load(QStringLiteral(
+                    "SELECT s.F_SER_ID,s.F_STU_ID,s.F_SER_UID FROM T_SERIES s JOIN T_STUDY st ON "
+                    "st.F_STU_ID=s.F_STU_ID WHERE st.F_DEV_ID=?"),
                 QStringLiteral("/"), m_series) &&
-           load(QStringLiteral("SELECT i.F_IMG_ID,i.F_SER_ID,i.F_SOP_UID FROM T_IMAGE i JOIN T_SERIES s ON "
-                               "s.F_SER_ID=i.F_SER_ID JOIN T_STUDY st ON st.F_STU_ID=s.F_STU_ID WHERE st.F_DEV_ID=?"),
+           load(QStringLiteral(
+                    "SELECT i.F_IMG_ID,i.F_SER_ID,i.F_SOP_UID FROM T_IMAGE i JOIN T_SERIES s ON "
+                    "s.F_SER_ID=i.F_SER_ID JOIN T_STUDY st ON st.F_STU_ID=s.F_STU_ID WHERE "
+                    "st.F_DEV_ID=?"),
                 QStringLiteral("/"), m_images);
   }
 
-  bool Upsert(Rows& rows, const QString& key, const char* counter, const QString& update, QVariantList updateValues,
-              const QString& insert, QVariantList insertValues, int32_t& id, QString& error) {
+  bool Upsert(Rows& rows, const QString& key, const char* counter, const QString& update,
+              QVariantList updateValues, const QString& insert, QVariantList insertValues,
+              int32_t& id, QString& error) {
     id = rows.byKey.value(key, 0);
     if (id != 0) {
       updateValues << id;
@@ -341,22 +369,26 @@ class NodeRowWriter {
       std::vector<db::SqlRow> rows;
       for (int32_t series : touched.series) {
         rows.clear();
-        if (!m_db.Select(QStringLiteral("SELECT F_IMG_ID FROM T_IMAGE WHERE F_SER_ID=?"), {series}, rows)) {
+        if (!m_db.Select(QStringLiteral("SELECT F_IMG_ID FROM T_IMAGE WHERE F_SER_ID=?"), {series},
+                         rows)) {
           error = m_db.LastError();
           return false;
         }
-        for (const auto& row : rows) images.push_back(static_cast<int32_t>(row.value(0).toLongLong()));
+        for (const auto& row : rows)
+          images.push_back(static_cast<int32_t>(row.value(0).toLongLong()));
       }
       for (int32_t study : touched.studies) {
         rows.clear();
-        if (!m_db.Select(QStringLiteral("SELECT i.F_IMG_ID,s.F_SER_ID FROM T_SERIES s LEFT JOIN T_IMAGE i ON "
-                                        "i.F_SER_ID=s.F_SER_ID WHERE s.F_STU_ID=?"),
+        if (!m_db.Select(QStringLiteral(
+                             "SELECT i.F_IMG_ID,s.F_SER_ID FROM T_SERIES s LEFT JOIN T_IMAGE i ON "
+                             "i.F_SER_ID=s.F_SER_ID WHERE s.F_STU_ID=?"),
                          {study}, rows)) {
           error = m_db.LastError();
           return false;
         }
         for (const auto& row : rows) {
-          if (!row.value(0).isNull()) images.push_back(static_cast<int32_t>(row.value(0).toLongLong()));
+          if (!row.value(0).isNull())
+            images.push_back(static_cast<int32_t>(row.value(0).toLongLong()));
           touched.series.insert(static_cast<int32_t>(row.value(1).toLongLong()));
         }
       }
@@ -370,12 +402,14 @@ class NodeRowWriter {
 };
 
 // The studies of the device that the condition does not select leave the list.
-bool ApplyCondition(db::DbConnection& db, int32_t deviceId, const SqlCondition& condition, QString& error) {
+bool ApplyCondition(db::DbConnection& db, int32_t deviceId, const SqlCondition& condition,
+                    QString& error) {
   if (condition.IsEmpty()) return true;
   QVariantList params{deviceId};
   params += condition.Values();
   std::vector<db::SqlRow> rows;
-  if (!db.Select(QStringLiteral("SELECT F_STU_ID FROM V_STUDY WHERE F_DEV_ID=? AND ") + condition.Sql(db.Dialect()),
+  if (!db.Select(QStringLiteral("SELECT F_STU_ID FROM V_STUDY WHERE F_DEV_ID=? AND ") +
+                     condition.Sql(db.Dialect()),
                  params, rows)) {
     error = QStringLiteral("the SQL condition failed: ") + db.LastError();
     return false;
@@ -383,7 +417,8 @@ bool ApplyCondition(db::DbConnection& db, int32_t deviceId, const SqlCondition& 
   std::set<int32_t> keep;
   for (const auto& row : rows) keep.insert(static_cast<int32_t>(row.value(0).toLongLong()));
   std::vector<db::SqlRow> all;
-  if (!db.Select(QStringLiteral("SELECT F_STU_ID,F_PAT_ID FROM T_STUDY WHERE F_DEV_ID=?"), {deviceId}, all)) {
+  if (!db.Select(QStringLiteral("SELECT F_STU_ID,F_PAT_ID FROM T_STUDY WHERE F_DEV_ID=?"),
+                 {deviceId}, all)) {
     error = db.LastError();
     return false;
   }
@@ -395,15 +430,17 @@ bool ApplyCondition(db::DbConnection& db, int32_t deviceId, const SqlCondition& 
     touched.studies.insert(study);
     touched.patients.insert(static_cast<int32_t>(row.value(1).toLongLong()));
     std::vector<db::SqlRow> children;
-    if (!db.Select(QStringLiteral("SELECT s.F_SER_ID,i.F_IMG_ID FROM T_SERIES s LEFT JOIN T_IMAGE i ON "
-                                  "i.F_SER_ID=s.F_SER_ID WHERE s.F_STU_ID=?"),
-                   {study}, children)) {
+    if (!db.Select(
+            QStringLiteral("SELECT s.F_SER_ID,i.F_IMG_ID FROM T_SERIES s LEFT JOIN T_IMAGE i ON "
+                           "i.F_SER_ID=s.F_SER_ID WHERE s.F_STU_ID=?"),
+            {study}, children)) {
       error = db.LastError();
       return false;
     }
     for (const auto& child : children) {
       touched.series.insert(static_cast<int32_t>(child.value(0).toLongLong()));
-      if (!child.value(1).isNull()) images.push_back(static_cast<int32_t>(child.value(1).toLongLong()));
+      if (!child.value(1).isNull())
+        images.push_back(static_cast<int32_t>(child.value(1).toLongLong()));
     }
   }
   return DeleteImageRows(db, images, touched, false, error);
@@ -411,14 +448,19 @@ bool ApplyCondition(db::DbConnection& db, int32_t deviceId, const SqlCondition& 
 
 QString CountAnswer(db::DbConnection& db, int32_t deviceId) {
   QVariant patients, studies, series, images;
-  db.SelectValue(QStringLiteral("SELECT COUNT(*) FROM T_PATIENT WHERE F_DEV_ID=?"), {deviceId}, patients);
-  db.SelectValue(QStringLiteral("SELECT COUNT(*) FROM T_STUDY WHERE F_DEV_ID=?"), {deviceId}, studies);
-  db.SelectValue(QStringLiteral("SELECT COUNT(*) FROM T_SERIES s JOIN T_STUDY st ON st.F_STU_ID=s.F_STU_ID WHERE "
-                                "st.F_DEV_ID=?"),
-                 {deviceId}, series);
-  db.SelectValue(QStringLiteral("SELECT COUNT(*) FROM T_IMAGE i JOIN T_SERIES s ON s.F_SER_ID=i.F_SER_ID JOIN "
-                                "T_STUDY st ON st.F_STU_ID=s.F_STU_ID WHERE st.F_DEV_ID=?"),
-                 {deviceId}, images);
+  db.SelectValue(QStringLiteral("SELECT COUNT(*) FROM T_PATIENT WHERE F_DEV_ID=?"), {deviceId},
+                 patients);
+  db.SelectValue(QStringLiteral("SELECT COUNT(*) FROM T_STUDY WHERE F_DEV_ID=?"), {deviceId},
+                 studies);
+  db.SelectValue(
+      QStringLiteral(
+          "SELECT COUNT(*) FROM T_SERIES s JOIN T_STUDY st ON st.F_STU_ID=s.F_STU_ID WHERE "
+          "st.F_DEV_ID=?"),
+      {deviceId}, series);
+  db.SelectValue(
+      QStringLiteral("SELECT COUNT(*) FROM T_IMAGE i JOIN T_SERIES s ON s.F_SER_ID=i.F_SER_ID JOIN "
+                     "T_STUDY st ON st.F_STU_ID=s.F_STU_ID WHERE st.F_DEV_ID=?"),
+      {deviceId}, images);
   return QStringLiteral(";~;PATIENTS=%1;~;STUDIES=%2;~;SERIES=%3;~;IMAGES=%4")
       .arg(patients.toLongLong())
       .arg(studies.toLongLong())
@@ -430,14 +472,17 @@ QString CountAnswer(db::DbConnection& db, int32_t deviceId) {
 // leave the list. A folder that is not there (an unmounted disc) changes nothing.
 bool RescanFolder(const ArchiveDevice& device, db::DbConnection& db, QString& error) {
   if (!QFileInfo(device.folder).isDir()) {
-    error = QStringLiteral("the folder %1 of device \"%2\" is not there").arg(device.folder, device.name);
+    error = QStringLiteral("the folder %1 of device \"%2\" is not there")
+                .arg(device.folder, device.name);
     return false;
   }
   std::vector<db::SqlRow> rows;
-  if (!db.Select(QStringLiteral("SELECT i.F_IMG_ID,i.F_FILE_PATH,s.F_SER_ID,st.F_STU_ID,st.F_PAT_ID FROM T_IMAGE i "
-                                "JOIN T_SERIES s ON s.F_SER_ID=i.F_SER_ID JOIN T_STUDY st ON st.F_STU_ID=s.F_STU_ID "
-                                "WHERE st.F_DEV_ID=?"),
-                 {device.id}, rows)) {
+  if (!db.Select(
+          QStringLiteral(
+              "SELECT i.F_IMG_ID,i.F_FILE_PATH,s.F_SER_ID,st.F_STU_ID,st.F_PAT_ID FROM T_IMAGE i "
+              "JOIN T_SERIES s ON s.F_SER_ID=i.F_SER_ID JOIN T_STUDY st ON st.F_STU_ID=s.F_STU_ID "
+              "WHERE st.F_DEV_ID=?"),
+          {device.id}, rows)) {
     error = db.LastError();
     return false;
   }
@@ -453,7 +498,8 @@ bool RescanFolder(const ArchiveDevice& device, db::DbConnection& db, QString& er
   if (!gone.empty() && !DeleteImageRows(db, gone, touched, false, error)) return false;
   std::vector<std::string> missing;
   std::vector<QString> paths;
-  for (const auto& [path, named] : db::StudyImporter::CollectFiles({device.folder.toStdString()}, missing)) {
+  for (const auto& [path, named] :
+       db::StudyImporter::CollectFiles({device.folder.toStdString()}, missing)) {
     (void)named;
     if (path.find("/.incoming/") != std::string::npos) continue;
     paths.push_back(QString::fromStdString(path));
@@ -466,7 +512,8 @@ bool RescanFolder(const ArchiveDevice& device, db::DbConnection& db, QString& er
   }
   for (const QString& path : paths) {
     std::string reason;
-    if (importer.ImportFile(path.toStdString(), false, reason) == db::StudyImporter::FileResult::DatabaseError) {
+    if (importer.ImportFile(path.toStdString(), false, reason) ==
+        db::StudyImporter::FileResult::DatabaseError) {
       error = importer.LastError();
       return false;
     }
@@ -488,12 +535,14 @@ CommandOutcome QueryDevice(const QueuedCommand& command, RelayContext& context) 
   }
   SqlCondition condition;
   if (!condition.Parse(SqlItem(command.commandText), QDate::currentDate(), error)) {
-    return Failed(RelayResult::kBadArguments, QStringLiteral("the SQL condition cannot be used: ") + error);
+    return Failed(RelayResult::kBadArguments,
+                  QStringLiteral("the SQL condition cannot be used: ") + error);
   }
   switch (device.kind) {
     case ArchiveDevice::Kind::DicomNode: {
       FindKeys keys;
-      if (!ParseDeviceForm(command.commandText, keys, error)) return Failed(RelayResult::kBadArguments, error);
+      if (!ParseDeviceForm(command.commandText, keys, error))
+        return Failed(RelayResult::kBadArguments, error);
       // The device form decides; what the SQL condition implies narrows the rest.
       const FindKeys& implied = condition.Keys();
       if (keys.patientName.isEmpty()) keys.patientName = implied.patientName;
@@ -504,21 +553,26 @@ CommandOutcome QueryDevice(const QueuedCommand& command, RelayContext& context) 
       if (!keys.studyDateTo.isValid()) keys.studyDateTo = implied.studyDateTo;
       std::vector<NodeStudy> studies;
       RelayFailure failure;
-      if (!QueryNode(device, context.settings, keys, studies, failure)) return Failed(failure.code, failure.text);
+      if (!QueryNode(device, context.settings, keys, studies, failure))
+        return Failed(failure.code, failure.text);
       // One transaction: the archive manager never reads half a list.
-      if (!context.db.BeginTransaction()) return Failed(RelayResult::kDatabaseError, context.db.LastError());
+      if (!context.db.BeginTransaction())
+        return Failed(RelayResult::kDatabaseError, context.db.LastError());
       NodeRowWriter writer(context.db, device.id);
-      if (!writer.Write(studies, error) || !ApplyCondition(context.db, device.id, condition, error)) {
+      if (!writer.Write(studies, error) ||
+          !ApplyCondition(context.db, device.id, condition, error)) {
         context.db.RollbackTransaction();
         return Failed(RelayResult::kDatabaseError, error);
       }
-      if (!context.db.CommitTransaction()) return Failed(RelayResult::kDatabaseError, context.db.LastError());
+      if (!context.db.CommitTransaction())
+        return Failed(RelayResult::kDatabaseError, context.db.LastError());
       break;
     }
     case ArchiveDevice::Kind::Folder:
       if (!RescanFolder(device, context.db, error)) return Failed(RelayResult::kFailed, error);
       break;
-    case ArchiveDevice::Kind::Database: break;  // its rows are the list
+    case ArchiveDevice::Kind::Database:
+      break;  // its rows are the list
   }
   return {RelayResult::kFinished, CountAnswer(context.db, device.id)};
 }

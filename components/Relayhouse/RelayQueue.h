@@ -51,8 +51,8 @@ class RelayQueue {
   bool Finish(int32_t id, const QString& worker, int result, const QString& answer, QString& error);
   // Commands of this station left running by a server that is gone are queued
   // again, or failed once they have been started kMaxAttempts times.
-  bool RecoverAbandoned(const std::function<bool(const QString& worker)>& workerAlive, int& requeued,
-                        QString& error);
+  bool RecoverAbandoned(const std::function<bool(const QString& worker)>& workerAlive,
+                        int& requeued, QString& error);
   // Forgets finished and failed commands older than `keepDays`.
   bool Purge(int keepDays, QString& error);
   bool HasQueued(bool& any, QString& error);

@@ -13,8 +13,9 @@ namespace {
 
 int ReadNumber(const suite::PrivateProfile& ini, const char* key, int fallback, int low, int high) {
   bool ok = false;
-  const int value =
-      ini.GetString(suite::SuiteConfig::kSection, QString::fromLatin1(key), QString()).trimmed().toInt(&ok);
+  const int value = ini.GetString(suite::SuiteConfig::kSection, QString::fromLatin1(key), QString())
+                        .trimmed()
+                        .toInt(&ok);
   return ok && value >= low && value <= high ? value : fallback;
 }
 
@@ -39,7 +40,8 @@ RelaySettings RelaySettings::ReadFile(const QString& path) {
   // An AE title is at most 16 characters of printable ASCII without backslash.
   if (!ae.isEmpty() && ae.size() <= 16 && !ae.contains(u'\\')) settings.aeTitle = ae;
   settings.storePort = ReadNumber(ini, "STORE PORT", settings.storePort, 1, 65535);
-  settings.imageFolder = ini.GetString(section, QStringLiteral("IMAGE FOLDER"), QString()).trimmed();
+  settings.imageFolder =
+      ini.GetString(section, QStringLiteral("IMAGE FOLDER"), QString()).trimmed();
   if (settings.imageFolder.isEmpty()) settings.imageFolder = DefaultImageFolder();
   settings.timeoutSeconds = ReadNumber(ini, "DICOM TIMEOUT", settings.timeoutSeconds, 1, 3600);
   settings.station = ini.GetString(section, QStringLiteral("RELAY STATION"), QString()).trimmed();
@@ -47,7 +49,8 @@ RelaySettings RelaySettings::ReadFile(const QString& path) {
   if (settings.station.isEmpty()) settings.station = QStringLiteral("localhost");
   settings.workers = ReadNumber(ini, "RELAY WORKERS", settings.workers, 1, 16);
   settings.keepDays = ReadNumber(ini, "RELAY KEEP DAYS", settings.keepDays, 1, 3650);
-  const QString connect = ini.GetString(section, QStringLiteral("RELAY DATABASE"), QString()).trimmed();
+  const QString connect =
+      ini.GetString(section, QStringLiteral("RELAY DATABASE"), QString()).trimmed();
   if (!connect.isEmpty()) settings.connect = connect;
   return settings;
 }

@@ -18,8 +18,8 @@ struct RelaySettings {
   // Limit for every step of an association: connecting, negotiating, each message.
   int timeoutSeconds = 30;  // "DICOM TIMEOUT"
   // The workstation commands belong to; commands run on the station that queued them.
-  QString station;  // "RELAY STATION", default the host name
-  int workers = 2;  // "RELAY WORKERS": commands run at the same time
+  QString station;   // "RELAY STATION", default the host name
+  int workers = 2;   // "RELAY WORKERS": commands run at the same time
   int keepDays = 7;  // "RELAY KEEP DAYS": finished commands are kept this long
   QString connect = QStringLiteral("ODBC;DSN=TolmarPacs");  // "RELAY DATABASE"
 

@@ -26,8 +26,8 @@ bool RelayhouseService::OpenDatabase(QString& error) {
 }
 
 QVariant RelayhouseService::AddCommand(QVariantList& arguments) {
-  if (arguments.size() != 8 || !IsInt(arguments[0]) || !IsText(arguments[1]) || !IsText(arguments[2]) ||
-      !IsText(arguments[4]) || !IsText(arguments[5])) {
+  if (arguments.size() != 8 || !IsInt(arguments[0]) || !IsText(arguments[1]) ||
+      !IsText(arguments[2]) || !IsText(arguments[4]) || !IsText(arguments[5])) {
     return {};
   }
   QueuedCommand command;
@@ -89,14 +89,20 @@ QVariant RelayhouseService::QueryCommand(QVariantList& arguments) {
   }
   switch (state.status) {
     case CommandStatus::Queued:
-    case CommandStatus::Running: arguments[2] = QString(); return RelayResult::kInProgress;
-    case CommandStatus::Finished: arguments[2] = state.answer; return RelayResult::kFinished;
-    case CommandStatus::Failed: break;
+    case CommandStatus::Running:
+      arguments[2] = QString();
+      return RelayResult::kInProgress;
+    case CommandStatus::Finished:
+      arguments[2] = state.answer;
+      return RelayResult::kFinished;
+    case CommandStatus::Failed:
+      break;
   }
   arguments[2] = state.answer;
   // A failure never reads as success or "in progress".
-  return state.result == RelayResult::kFinished || state.result == RelayResult::kInProgress ? RelayResult::kFailed
-                                                                                              : state.result;
+  return state.result == RelayResult::kFinished || state.result == RelayResult::kInProgress
+             ? RelayResult::kFailed
+             : state.result;
 }
 
 }  // namespace tolmar::relay

@@ -99,20 +99,22 @@ bool Tokenise(const QString& text, const QDate& today, std::vector<Token>& token
       const qsizetype start = i++;
       while (i < n && (text[i].isLetterOrNumber() || text[i] == u'_')) ++i;
       const QString word = text.mid(start, i - start).toUpper();
-      if (word == QStringLiteral("AND") || word == QStringLiteral("OR") || word == QStringLiteral("NOT") ||
-          word == QStringLiteral("LIKE") || word == QStringLiteral("IS") || word == QStringLiteral("NULL")) {
+      if (word == QStringLiteral("AND") || word == QStringLiteral("OR") ||
+          word == QStringLiteral("NOT") || word == QStringLiteral("LIKE") ||
+          word == QStringLiteral("IS") || word == QStringLiteral("NULL")) {
         token.kind = Token::Kind::Word;
       } else if (IsColumn(word)) {
         token.kind = Token::Kind::Column;
       } else {
-        error = QStringLiteral("\"%1\" is no column of the study list").arg(text.mid(start, i - start));
+        error =
+            QStringLiteral("\"%1\" is no column of the study list").arg(text.mid(start, i - start));
         return false;
       }
       token.text = word;
     } else {
-      static const QStringList operators = {QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<="),
-                                            QStringLiteral(">="), QStringLiteral("="),  QStringLiteral("<"),
-                                            QStringLiteral(">"),  QStringLiteral("+")};
+      static const QStringList operators = {
+          QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<="), QStringLiteral(">="),
+          QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),  QStringLiteral("+")};
       for (const QString& op : operators) {
         if (text.mid(i, op.size()) == op) {
           token.kind = Token::Kind::Operator;
@@ -137,7 +139,7 @@ bool Tokenise(const QString& text, const QDate& today, std::vector<Token>& token
 struct Node {
   enum class Kind { And, Or, Not, Compare, IsNull, Column, Value, Concat };
   Kind kind = Kind::Value;
-  QString text;  // operator or column name
+  QString text;          // operator or column name
   bool negated = false;  // IS NOT NULL
   QVariant value;
   std::vector<std::unique_ptr<Node>> children;
@@ -149,7 +151,8 @@ class Parser {
 
   std::unique_ptr<Node> Parse(QString& error) {
     auto node = Or();
-    if (node && Peek().kind != Token::Kind::End) Fail(QStringLiteral("unexpected text after the condition"));
+    if (node && Peek().kind != Token::Kind::End)
+      Fail(QStringLiteral("unexpected text after the condition"));
     if (!m_error.isEmpty()) {
       error = m_error;
       return nullptr;
@@ -171,7 +174,8 @@ class Parser {
   std::unique_ptr<Node> Or() { return Chain(Node::Kind::Or, "OR", &Parser::And); }
   std::unique_ptr<Node> And() { return Chain(Node::Kind::And, "AND", &Parser::Not); }
 
-  std::unique_ptr<Node> Chain(Node::Kind kind, const char* word, std::unique_ptr<Node> (Parser::*next)()) {
+  std::unique_ptr<Node> Chain(Node::Kind kind, const char* word,
+                              std::unique_ptr<Node> (Parser::*next)()) {
     auto first = (this->*next)();
     if (!first || !IsWord(word)) return first;
     auto node = std::make_unique<Node>();
@@ -248,7 +252,8 @@ class Parser {
 
   std::unique_ptr<Node> Operand() {
     auto first = Primary();
-    if (!first || !(Peek().kind == Token::Kind::Operator && Peek().text == QStringLiteral("+"))) return first;
+    if (!first || !(Peek().kind == Token::Kind::Operator && Peek().text == QStringLiteral("+")))
+      return first;
     auto node = std::make_unique<Node>();
     node->kind = Node::Kind::Concat;
     node->children.push_back(std::move(first));
@@ -280,14 +285,17 @@ class Parser {
         Take();
         auto inner = Operand();
         if (!inner) return nullptr;
-        if (Peek().kind != Token::Kind::Close) return Fail(QStringLiteral("a parenthesis is not closed"));
+        if (Peek().kind != Token::Kind::Close)
+          return Fail(QStringLiteral("a parenthesis is not closed"));
         Take();
         return inner;
       }
-      default: break;
+      default:
+        break;
     }
-    return Fail(token.kind == Token::Kind::End ? QStringLiteral("the condition ends too early")
-                                               : QStringLiteral("a column, a text or a number is missing"));
+    return Fail(token.kind == Token::Kind::End
+                    ? QStringLiteral("the condition ends too early")
+                    : QStringLiteral("a column, a text or a number is missing"));
   }
 
   const std::vector<Token>& m_tokens;
@@ -303,7 +311,8 @@ void Write(const Node& node, QString& sql, QVariantList& values) {
     case Node::Kind::Or: {
       sql += u'(';
       for (size_t i = 0; i < node.children.size(); ++i) {
-        if (i > 0) sql += node.kind == Node::Kind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+        if (i > 0)
+          sql += node.kind == Node::Kind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
         Write(*node.children[i], sql, values);
       }
       sql += u')';
@@ -334,7 +343,9 @@ void Write(const Node& node, QString& sql, QVariantList& values) {
       }
       sql += u')';
       return;
-    case Node::Kind::Column: sql += node.text; return;
+    case Node::Kind::Column:
+      sql += node.text;
+      return;
     case Node::Kind::Value:
       sql += u'?';
       values << node.value;
@@ -370,7 +381,8 @@ void CollectKeys(const Node& node, FindKeys& keys) {
     return;
   }
   if (node.kind != Node::Kind::Compare || node.children[0]->kind != Node::Kind::Column ||
-      node.children[1]->kind != Node::Kind::Value || node.children[1]->value.userType() != QMetaType::QString) {
+      node.children[1]->kind != Node::Kind::Value ||
+      node.children[1]->value.userType() != QMetaType::QString) {
     return;
   }
   const QString column = node.children[0]->text;
@@ -419,8 +431,10 @@ bool SqlCondition::Parse(const QString& text, const QDate& today, QString& error
 }
 
 QString SqlCondition::Sql(const db::SqlDialect& dialect) const {
+  if (m_sql.isEmpty()) return QStringLiteral("(1=1)");  // selects everything, as no condition does
   QString sql = m_sql;
-  sql.replace(kLikeMark, dialect.Engine() == db::SqlEngine::Postgres ? QStringLiteral("ILIKE") : QStringLiteral("LIKE"));
+  sql.replace(kLikeMark, dialect.Engine() == db::SqlEngine::Postgres ? QStringLiteral("ILIKE")
+                                                                     : QStringLiteral("LIKE"));
   return sql;
 }
 
@@ -465,14 +479,16 @@ bool ParseDeviceForm(const QString& commandText, FindKeys& keys, QString& error)
     const QString end = dash < 0 ? QString() : range.mid(dash + 1);
     if ((!first.isEmpty() && !ParseFormDate(first, false, keys.studyDateFrom)) ||
         (!end.isEmpty() && !ParseFormDate(end, true, keys.studyDateTo))) {
-      error = QStringLiteral("STUDY_DATE \"%1\" is not FIRST-END with dates as YYYYMMDD").arg(range);
+      error =
+          QStringLiteral("STUDY_DATE \"%1\" is not FIRST-END with dates as YYYYMMDD").arg(range);
       return false;
     }
     if (dash < 0) keys.studyDateTo = keys.studyDateFrom;
   }
   for (const QString& value : {keys.patientName, keys.patientId, keys.patientSex}) {
     if (value.contains(u'\\')) {
-      error = QStringLiteral("\"%1\" holds a backslash, which a DICOM query cannot carry").arg(value);
+      error =
+          QStringLiteral("\"%1\" holds a backslash, which a DICOM query cannot carry").arg(value);
       return false;
     }
   }

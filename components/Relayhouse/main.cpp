@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
   server.Unregister();
   // A command still running when the server must go is taken up by the next start.
   if (!workers.Stop(10000)) {
-    std::fprintf(stderr, "Relayhouse: ending with commands still running; they run again at the next start\n");
+    std::fprintf(
+        stderr,
+        "Relayhouse: ending with commands still running; they run again at the next start\n");
     std::fflush(stderr);
     std::_Exit(code);
   }
