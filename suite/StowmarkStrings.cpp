@@ -8,6 +8,7 @@ namespace {
 // from 32768, the application name at 57344. New texts are added here in number order.
 constexpr StringTable::Entry kEntries[] = {
     {104, "Windows 通信端口初始化失败。"},
+    {138, "OrvanePACS"},
     {140, "命令应答超时，请检查Relayhouse，是否继续等待？"},
     {160, "（严重错误！）没有找到PATIENT LIST设备！系统配置错误！"},
     {175, "病人信息被修改，是否保存？"},
@@ -37,6 +38,8 @@ constexpr StringTable::Entry kEntries[] = {
     {366,
      "是否重新从设备中查询病人信息？\r\n<是>：重新查询，所需时间较长。\r\n<否>"
      "：不重新查询设备，取上次查询缓存信息"},
+    {600, "查询条件中不能包含“;~;”：%s"},
+    {602, "诊断报告"},
     {32776, "刷新"},
     {32778, "后退"},
     {32779, "前进"},

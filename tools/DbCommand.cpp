@@ -8,6 +8,7 @@
 #include "database/DatabaseSchema.h"
 #include "database/DbConnection.h"
 #include "database/StudyColumns.h"
+#include "reporter/format/DefaultFormats.h"
 
 namespace tolmar::tool {
 namespace {
@@ -73,6 +74,14 @@ int RunDb(const std::vector<std::string>& args) {
       PrintError(dsn, connection.LastError().toStdString());
       return kExitFailure;
     }
+    // A new installation can write reports at once: one format per modality.
+    int formats = 0;
+    QString formatError;
+    if (!reporter::SeedDefaultFormats(connection, &formats, &formatError)) {
+      PrintError(dsn, formatError.toStdString());
+      return kExitFailure;
+    }
+    if (formats > 0) std::printf("%d report formats filed\n", formats);
     std::printf("schema ready on %s (%s)\n", dsn.c_str(), connection.GetDatabaseName().toUtf8().constData());
     return kExitOk;
   }

@@ -17,6 +17,7 @@
 #include "viewer/ui/DocumentMenu.h"
 #include "viewer/ui/HistoryBarWidget.h"
 #include "viewer/ui/MainFrame.h"
+#include "viewer/ui/OutputCommands.h"
 
 namespace tolmar::viewer {
 namespace {
@@ -127,6 +128,7 @@ void CPictoriumApp::AttachFrameServices(bool startedForLoad) {
     busWatch->start(1000);
   }
   m_regTab = std::make_unique<suite::RegTabLibrary>(m_installFolder);
+  m_frame->Output().SetInstallation(m_programFolder, m_hospitalName);
 
   MainFrame* frame = m_frame.get();
   const HistoryBarSettings historySettings = HistoryBarSettings::Read(m_suite.Profile());

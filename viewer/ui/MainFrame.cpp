@@ -21,6 +21,7 @@
 #include "suite/WindowPlacement.h"
 #include "viewer/CLoadImageThread.h"
 #include "viewer/ui/FormatDialog.h"
+#include "viewer/ui/OutputCommands.h"
 #include "viewer/ui/PictoriumView.h"
 #include "viewer/ui/ShutterDialog.h"
 #include "viewer/ui/SortKeyDialog.h"
@@ -118,6 +119,7 @@ MainFrame::MainFrame(CPictoriumDoc& doc, const ViewSettings& settings, suite::Pr
   connect(m_view, &PictoriumView::ContextMenuWanted, this, &MainFrame::ShowContextMenu);
   connect(m_view, &PictoriumView::FullScreenToggled, this, &MainFrame::ToggleFullScreen);
   BuildMenus();
+  m_output = new OutputCommands(*this, m_profile, m_strings);
   m_doc.AddObserver(this);
   m_model->Reinitialise();
   UpdateScrollBar();

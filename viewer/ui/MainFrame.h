@@ -19,6 +19,7 @@ class StringTable;
 
 namespace tolmar::viewer {
 
+class OutputCommands;
 class PictoriumView;
 
 // The viewer's main window: menus with the view's commands, the image area
@@ -33,6 +34,8 @@ class MainFrame : public QMainWindow, public DocumentObserver {
 
   PictoriumViewModel& Model() { return *m_model; }
   PictoriumView& View() { return *m_view; }
+  // Export, copy, report, print and film commands.
+  OutputCommands& Output() { return *m_output; }
   // Places the window from the saved rectangle cut to "ClipWnd"; false when the
   // default placement stands.
   bool RestorePlacement();
@@ -103,6 +106,7 @@ class MainFrame : public QMainWindow, public DocumentObserver {
   class ScoutLineWindow* m_scoutWindow = nullptr;  // made on first use
   class MagnifierWindow* m_magnifier = nullptr;
   RecentFileList m_recent;  // the drawing objects' context menu
+  OutputCommands* m_output = nullptr;  // a child of the frame
 };
 
 }  // namespace tolmar::viewer

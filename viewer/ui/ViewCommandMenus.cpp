@@ -21,6 +21,7 @@
 #include "suite/StringTable.h"
 #include "viewer/CellPaint.h"
 #include "viewer/DuplicateRun.h"
+#include "viewer/export/ClipboardPicture.h"
 #include "viewer/ui/MagnifierWindow.h"
 #include "viewer/ui/MainFrame.h"
 #include "viewer/ui/PaletteDialog.h"
@@ -148,17 +149,7 @@ void MainFrame::EditPalette() {
 void MainFrame::CutCurrentImage() {
   DicomImage* image = m_model->CurrentImage();
   if (!image) return;
-  // The clipboard gets the picture as shown, at the image's own size.
-  QImage picture(image->Columns(), image->Rows(), QImage::Format_RGB32);
-  picture.fill(Qt::black);
-  {
-    QPainter painter(&picture);
-    const int zoom = image->Zoom();
-    image->Zoom() = 0;
-    PaintImage(painter, *image, picture.rect(), ImagePaintOptions{});
-    image->Zoom() = zoom;
-  }
-  QGuiApplication::clipboard()->setImage(picture);
+  CopyToClipboard(*image, CopyRawSetting(m_profile));
   m_model->TakeCurrentImage();
 }
 
