@@ -20,6 +20,9 @@ template <int kCategory, class Base>
 class CategoryImage final : public Base {
  public:
   explicit CategoryImage(const ImageSettings& settings) : Base(kCategory, settings) {}
+  // The frame reader converts frames through this object's classes, so it
+  // stops before any part of the object goes.
+  ~CategoryImage() override { this->StopFrameFeed(); }
   CategoryOverlay& Overlay() const override { return OverlayOfCategory(kCategory); }
 };
 

@@ -60,6 +60,9 @@ DicomImage::DicomImage(int category, const ImageSettings& settings)
     : m_category(category), m_settings(settings) {}
 
 DicomImage::~DicomImage() {
+  // The most derived class has stopped the frame reader already; this only
+  // waits for an image made without one.
+  StopFrameFeed();
   // A loader thread must never reach an image that has gone.
   ImageRegistry::Program().Unregister(this);
   // Drawing objects may still touch the image while they go (a clip object
@@ -172,7 +175,8 @@ size_t DicomImage::StoredFrameSize() const {
 }
 
 bool DicomImage::LoadPixels(const DicomDataSet& ds, bool headerOnly) {
-  m_frames.clear();
+  StopFrameFeed();
+  m_frames.Clear();
   m_currentFrame = 0;
   const DicomElement* pixels = ds.FindElement(0x7FE0, 0x0010);
   if (!pixels || !pixels->HasValue()) {
@@ -190,11 +194,11 @@ bool DicomImage::LoadPixels(const DicomDataSet& ds, bool headerOnly) {
     return Fail("pixel data holds " + std::to_string(bytes.size()) + " bytes, less than one frame of " +
                 std::to_string(frameSize));
   }
-  m_frames.reserve(whole);
+  m_frames.PrepareSlots(whole);
   for (size_t i = 0; i < whole; ++i) {
     if (!AppendRawFrame(bytes.subspan(i * frameSize, frameSize))) break;
   }
-  if (m_frames.empty()) return Fail(m_failure.empty() ? "no frame could be converted" : m_failure);
+  if (m_frames.Empty()) return Fail(m_failure.empty() ? "no frame could be converted" : m_failure);
   return true;
 }
 
@@ -203,8 +207,70 @@ bool DicomImage::AppendRawFrame(std::span<const uint8_t> raw) {
   FrameBuffer stored;
   if (!ConvertRawFrame(raw.first(FrameSize()), stored)) return false;
   RemapFrame(stored);
-  m_frames.push_back(std::move(stored));
+  m_frames.Append(std::move(stored));
+  if (FrameCount() == 1) FirstFrameArrived();
   return true;
+}
+
+void DicomImage::AttachFrameFeed(std::unique_ptr<FrameFeed> feed, int totalFrames) {
+  StopFrameFeed();
+  if (!feed) return;
+  m_frames.PrepareSlots(static_cast<size_t>(std::max(totalFrames, FrameCount())));
+  {
+    std::lock_guard lock(m_readingMutex);
+    m_reading = FrameReading::Reading;
+  }
+  m_feed = std::move(feed);
+}
+
+FrameReading DicomImage::ReadingState() const {
+  std::lock_guard lock(m_readingMutex);
+  return StateLocked();
+}
+
+FrameReading DicomImage::StateLocked() const {
+  // Without a reader, a file that held fewer frames than it announced is not
+  // complete either.
+  if (m_reading == FrameReading::Complete && !AllFramesLoaded()) return FrameReading::Failed;
+  return m_reading;
+}
+
+FrameReading DicomImage::WaitForFrames(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(m_readingMutex);
+  m_readingChanged.wait_for(lock, timeout, [this] { return m_reading != FrameReading::Reading; });
+  return StateLocked();
+}
+
+void DicomImage::RequestFrameFeedStop() {
+  if (m_feed) m_feed->RequestStop();
+}
+
+void DicomImage::StopFrameFeed() {
+  if (!m_feed) return;
+  m_feed->RequestStop();
+  m_feed->Join();
+  m_feed.reset();
+  std::lock_guard lock(m_readingMutex);
+  if (m_reading == FrameReading::Reading) m_reading = FrameReading::Stopped;
+  m_readingChanged.notify_all();
+}
+
+bool DicomImage::FeedRawFrame(std::span<const uint8_t> raw) {
+  // Runs on the reader's thread: it touches only the frame being made and the
+  // next slot, never the failure text or the rendered bitmap.
+  if (raw.size() < FrameSize() || !m_frames.HasFreeSlot()) return false;
+  FrameBuffer stored;
+  if (!ConvertRawFrame(raw.first(FrameSize()), stored)) return false;
+  RemapFrame(stored);
+  m_frames.Append(std::move(stored));
+  return true;
+}
+
+void DicomImage::FeedEnded(bool complete) {
+  std::lock_guard lock(m_readingMutex);
+  if (m_reading == FrameReading::Reading)
+    m_reading = complete ? FrameReading::Complete : FrameReading::Failed;
+  m_readingChanged.notify_all();
 }
 
 bool DicomImage::SetCurrentFrame(int index) {
@@ -232,7 +298,7 @@ bool DicomImage::ReplaceFrame(int index, std::span<const uint8_t> frame) {
 
 bool DicomImage::AppendFrame(std::span<const uint8_t> frame) {
   if (frame.size() != StoredFrameSize()) return false;
-  m_frames.emplace_back(frame);
+  m_frames.Append(FrameBuffer(frame));
   return true;
 }
 

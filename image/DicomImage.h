@@ -1,14 +1,18 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "DibBitmap.h"
+#include "FrameList.h"
 #include "FrameMemory.h"
 #include "ImageAnnotations.h"
 #include "ImageDisplayState.h"
@@ -91,6 +95,25 @@ bool SameGeometry(const GeometryKeys& a, const GeometryKeys& b);
 // Order by slice location: 1 when the first is greater, -1 when smaller, else 0.
 int CompareSliceLocation(const GeometryKeys& a, const GeometryKeys& b);
 
+// A background reader filling an image's frames (the viewer's frame reader).
+// The image owns it and stops it before the image goes.
+class FrameFeed {
+ public:
+  virtual ~FrameFeed() = default;
+  // Asks the reader to end after the frame it is reading; returns at once.
+  virtual void RequestStop() = 0;
+  // Waits for the reader's thread to end.
+  virtual void Join() = 0;
+};
+
+// How far the frames of an image have been read.
+enum class FrameReading {
+  Complete,  // every frame the file announced is there
+  Reading,   // a reader is still appending frames
+  Failed,    // a frame could not be read or converted, or the file held fewer
+  Stopped,   // the reader was stopped before the last frame
+};
+
 // The overlay items one image category prints, shared by the images of that category.
 struct CategoryOverlay {
   bool loaded = false;
@@ -147,8 +170,9 @@ class DicomImage {
   const CShutter& Shutter() const { return m_shutter; }
   const ImageSettings& Settings() const { return m_settings; }
 
-  // Frames.
-  int FrameCount() const { return static_cast<int>(m_frames.size()); }
+  // Frames. While a background reader runs, the count grows by whole frames;
+  // every frame below the count is complete and stays where it is.
+  int FrameCount() const { return m_frames.Count(); }
   int CurrentFrame() const { return m_currentFrame; }
   bool SetCurrentFrame(int index);
   // The frame by index, the current one for -1; null when there is none.
@@ -161,6 +185,25 @@ class DicomImage {
   bool AppendRawFrame(std::span<const uint8_t> raw);
   // Raw frame size in the data set: what one frame of (7FE0,0010) holds.
   virtual size_t FrameSize() const;
+
+  // Background frame reading. The feed is started by its maker once attached;
+  // `totalFrames` slots are prepared so that its appends never move a frame.
+  void AttachFrameFeed(std::unique_ptr<FrameFeed> feed, int totalFrames);
+  FrameReading ReadingState() const;
+  // Every frame has been read: no reader is running and none ended early.
+  bool AllFramesRead() const { return ReadingState() == FrameReading::Complete; }
+  // Waits until the reader has ended (or the timeout has passed) and answers the state.
+  FrameReading WaitForFrames(std::chrono::milliseconds timeout = std::chrono::hours(24)) const;
+  // Stops the reader after its current frame and waits for it; the frames read
+  // so far stay. Called before anything replaces the frame list.
+  void StopFrameFeed();
+  // Only asks the reader to stop: closing many images, each reader ends while
+  // the others are asked.
+  void RequestFrameFeedStop();
+  // The reader's side, on its own thread: converts and publishes one raw frame
+  // (false when it is refused or no slot is left), and reports the end.
+  bool FeedRawFrame(std::span<const uint8_t> raw);
+  void FeedEnded(bool complete);
 
   // Stored value at (x, y) of a frame (colour: 0xRRGGBB); -1 outside the image.
   int GetPixel(int x, int y, int frame = -1) const;
@@ -213,7 +256,7 @@ class DicomImage {
   // --- display cell ------------------------------------------------------
   ImageDisplayState& Display() { return m_display; }
   const ImageDisplayState& Display() const { return m_display; }
-  // Every expected frame has arrived (geometric transforms wait for that).
+  // Every expected frame has arrived.
   bool AllFramesLoaded() const { return FrameCount() >= std::max(1, m_numberOfFrames); }
   // Replaces every frame and the pixel layout at once (geometric transforms);
   // false when a frame does not match the new layout.
@@ -260,6 +303,7 @@ class DicomImage {
   DicomImage(int category, const ImageSettings& settings);
 
   bool Fail(std::string reason);
+  FrameReading StateLocked() const;
   virtual bool LoadAttributes(const DicomDataSet& dataSet);
   virtual bool LoadPixels(const DicomDataSet& dataSet, bool headerOnly);
   virtual bool PhotometricCheck() const = 0;
@@ -268,6 +312,9 @@ class DicomImage {
   virtual bool ConvertRawFrame(std::span<const uint8_t> raw, FrameBuffer& stored) = 0;
   // Post-processing of a converted frame.
   virtual void RemapFrame(FrameBuffer& /*stored*/) {}
+  // The first frame of the image has just been appended: values that depend on
+  // the frames (the CT remapping's intercept) are known from now on.
+  virtual void FirstFrameArrived() {}
   virtual void WriteWindowState(ByteWriter& /*writer*/) const {}
   virtual bool ReadWindowState(ByteReader& /*reader*/) { return true; }
   virtual size_t WindowStateSize() const { return 0; }
@@ -307,8 +354,14 @@ class DicomImage {
   SortRecord m_sortRecord;
   CShutter m_shutter{this};
 
-  std::vector<FrameBuffer> m_frames;
+  FrameList m_frames;
   int m_currentFrame = 0;
+  // The background reader and what it has reached; the state is shared with
+  // the reader's thread.
+  std::unique_ptr<FrameFeed> m_feed;
+  mutable std::mutex m_readingMutex;
+  mutable std::condition_variable m_readingChanged;
+  FrameReading m_reading = FrameReading::Complete;
   std::unique_ptr<DibBitmap> m_rendered;
 
   ImageRect m_sourceRect;

@@ -78,7 +78,8 @@ bool DicomImage::ReshapeFrames(std::vector<FrameBuffer> frames, int columns, int
   for (const auto& f : frames) {
     if (f.size() != size) return false;
   }
-  m_frames = std::move(frames);
+  StopFrameFeed();
+  m_frames.Assign(std::move(frames));
   m_columns = columns;
   m_paddedColumns = paddedColumns;
   m_rows = rows;
@@ -88,7 +89,10 @@ bool DicomImage::ReshapeFrames(std::vector<FrameBuffer> frames, int columns, int
 }
 
 bool DicomImage::ApplyTransform(int32_t code) {
-  if (code < 1 || code > 4 || m_frames.empty() || !AllFramesLoaded()) return false;
+  // The pixels move as a whole, so the frames still arriving wait for nothing:
+  // a clip turns once its reader has ended, whether every frame came or not.
+  if (code < 1 || code > 4 || m_frames.Empty() || ReadingState() == FrameReading::Reading)
+    return false;
   const int columns = m_paddedColumns, rows = m_rows;
   const bool rotate = code >= 3;
   const int newColumns = rotate ? (rows + 3) & ~3 : columns;
@@ -96,11 +100,13 @@ bool DicomImage::ApplyTransform(int32_t code) {
   // The drawing objects follow with the sizes from before the transform.
   if (m_annotations) m_annotations->ApplyTransform(code, columns, rows);
   std::vector<FrameBuffer> moved;
-  moved.reserve(m_frames.size());
-  for (const auto& frame : m_frames) {
-    moved.push_back(MovePixels(frame, code, columns, rows, m_bytesPerPixel, newColumns, newRows));
+  moved.reserve(static_cast<size_t>(FrameCount()));
+  for (int i = 0; i < FrameCount(); ++i) {
+    moved.push_back(MovePixels(m_frames[static_cast<size_t>(i)], code, columns, rows,
+                               m_bytesPerPixel, newColumns, newRows));
   }
-  m_frames = std::move(moved);
+  StopFrameFeed();
+  m_frames.Assign(std::move(moved));
   if (rotate) {
     m_columns = rows;
     m_paddedColumns = newColumns;
@@ -132,6 +138,8 @@ void DicomImage::SetSettingsForRebuild(const ImageSettings& settings) {
 }
 
 bool DicomImage::ReloadFromFile() {
+  // A reader still filling the frames ends before the file is read whole.
+  StopFrameFeed();
   auto ds = ReadDicomImage(m_path, ReadMode::FullRead);
   if (!ds) return false;
   // A fresh image of the same class proves that the file still builds before

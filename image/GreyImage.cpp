@@ -98,6 +98,13 @@ bool GreyImage::LoadPixels(const DicomDataSet& ds, bool headerOnly) {
   return true;
 }
 
+void GreyImage::FirstFrameArrived() {
+  // A header-only build left the frames to come; the window follows the
+  // intercept the first of them settled.
+  m_defaultCentre = Round(ToStored(m_modalityDefaultCentre));
+  ResetWindow();
+}
+
 void GreyImage::ClampWindow() {
   const int size = LookupTableSize();
   m_width = std::clamp(m_width, 2, std::max(2, size));

@@ -41,6 +41,7 @@ class GreyImage : public DicomImage {
   bool PhotometricCheck() const override;
   bool LoadAttributes(const DicomDataSet& dataSet) override;
   bool LoadPixels(const DicomDataSet& dataSet, bool headerOnly) override;
+  void FirstFrameArrived() override;
   void WriteWindowState(ByteWriter& writer) const override;
   bool ReadWindowState(ByteReader& reader) override;
   size_t WindowStateSize() const override { return 8; }

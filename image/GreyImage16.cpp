@@ -106,7 +106,9 @@ void GreyImage16::RemapFrame(FrameBuffer& stored) {
       negativeSeen = negativeSeen || static_cast<int16_t>(values[i]) < 0;
       values[i] = RemapCtValue(values[i], offset, cap, negativeSeen);
     }
-    m_intercept = -1000;
+    // Written once, with the first frame: later frames may be remapped on the
+    // frame reader's thread while the user-interface thread reads the intercept.
+    if (m_intercept != -1000) m_intercept = -1000;
     return;
   }
   for (size_t i = 0; i < blocked; i += kRemapBlock) {

@@ -132,6 +132,11 @@ void CPictoriumDoc::RemoveCell(int index) {
 }
 
 void CPictoriumDoc::DeleteAllCells() {
+  // Frame readers of clips still being read are all asked to end first, so
+  // closing waits for the slowest of them rather than for each in turn.
+  for (auto& cell : m_cells) {
+    for (int i = 0; i < cell->ImageCount(); ++i) cell->Image(i).RequestFrameFeedStop();
+  }
   // In list order, as the cells were made.
   for (auto& cell : m_cells) cell.reset();
   m_cells.clear();

@@ -11,6 +11,7 @@
 #include "dicom/DicomElement.h"
 #include "image/DisplaySettings.h"
 #include "image/ImageRegistry.h"
+#include "viewer/cine/CLoadMultiframeThread.h"
 
 namespace tolmar::viewer {
 namespace {
@@ -83,8 +84,10 @@ LoadedFile LoadImageFile(const std::string& path, const SopClassCategories& cate
   if (UpperCased(path).find(".JPG") != std::string::npos) {
     dataSet = ReadJpegAsDataSet(path, result.reason);
   } else {
+    // A multi-frame file is read up to its pixel data; its frames follow from
+    // the frame reader, the first at once and the rest in the background.
     DicomError error;
-    dataSet = ReadDicomImage(path, ReadMode::FullRead, &error);
+    dataSet = ReadDicomImage(path, ReadMode::HeaderIfMultiFrame, &error);
     if (!dataSet) result.reason = error.ToString();
   }
   if (!dataSet) return result;
@@ -95,7 +98,16 @@ LoadedFile LoadImageFile(const std::string& path, const SopClassCategories& cate
     return result;
   }
   const int category = categories.CategoryOf(Trimmed(dataSet->GetText(0x0008, 0x0016)));
-  result.image = BuildImage(path, *dataSet, category, settings, result.reason);
+  const bool framesToCome = !dataSet->FindElement(0x7FE0, 0x0010) && dataSet->pixelDataLength != 0;
+  result.image = BuildImage(path, *dataSet, category, settings, result.reason, framesToCome);
+  if (result.image && framesToCome && !StartFrameReading(*result.image, path, result.reason)) {
+    // Frames the frame reader cannot cut (a palette-colour clip, say) come
+    // from reading the whole file as before.
+    DicomError error;
+    dataSet = ReadDicomImage(path, ReadMode::FullRead, &error);
+    result.image = dataSet ? BuildImage(path, *dataSet, category, settings, result.reason) : nullptr;
+    if (!dataSet) result.reason = error.ToString();
+  }
   if (result.image) {
     result.outcome = LoadOutcome::Image;
     // Scout lines: the new image gets its lines on every loaded scout (or, as

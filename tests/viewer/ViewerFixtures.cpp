@@ -83,6 +83,41 @@ bool WriteImageFile(const QString& path, const ImageSpec& shape) {
                         MakeImageDataSet(shape));
 }
 
+int ClipValue(int frame, int x, int y) { return (frame * 97 + y * 13 + x) & 0x0FFF; }
+
+std::unique_ptr<DicomDataSet> MakeClipDataSet(const ClipSpec& clip) {
+  ImageSpec shape;
+  shape.rows = clip.rows;
+  shape.columns = clip.columns;
+  shape.modality = clip.modality;
+  shape.series = clip.series;
+  auto d = MakeImageDataSet(shape);
+  Text(*d, 0x0008, 0x0016, vr::UI, "1.2.840.10008.5.1.4.1.1.12.1");
+  Text(*d, 0x0028, 0x0008, vr::IS, std::to_string(clip.frames));
+  std::vector<uint8_t> pixels(static_cast<size_t>(clip.frames) * clip.rows * clip.columns * 2);
+  size_t at = 0;
+  for (int f = 0; f < clip.frames; ++f) {
+    for (int y = 0; y < clip.rows; ++y) {
+      for (int x = 0; x < clip.columns; ++x) {
+        const int value = ClipValue(f, x, y);
+        pixels[at++] = static_cast<uint8_t>(value & 0xFF);
+        pixels[at++] = static_cast<uint8_t>(value >> 8);
+      }
+    }
+  }
+  d->SetElement(DicomElement::FromBytes(0x7FE0, 0x0010, vr::OW, pixels));
+  return d;
+}
+
+bool WriteClipFile(const QString& path, const ClipSpec& clip) {
+  const std::string file = QFile::encodeName(path).toStdString();
+  if (!WriteDicomFile(file, FileLayout::PartTenExplicit, MakeClipDataSet(clip))) return false;
+  if (clip.pixelBytesWritten < 0) return true;
+  const long long whole = 2LL * clip.frames * clip.rows * clip.columns;
+  QFile written(path);
+  return written.resize(written.size() - whole + clip.pixelBytesWritten);
+}
+
 bool WritePresentationStateFile(const QString& path) {
   auto d = std::make_unique<DicomDataSet>();
   Text(*d, 0x0008, 0x0016, vr::UI, "1.2.840.10008.5.1.4.1.1.11.1");

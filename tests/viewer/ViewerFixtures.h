@@ -21,6 +21,22 @@ struct ImageSpec {
   std::string modality = "CT";
 };
 
+// A multi-frame 16-bit clip (12 bits stored) whose pixel (x, y) of frame f
+// holds ClipValue(f, x, y).
+struct ClipSpec {
+  int frames = 10;
+  int rows = 16;
+  int columns = 20;
+  std::string modality = "XA";
+  int series = 3;
+  // Bytes of pixel data actually written; -1 for all (a shorter file is cut
+  // off inside its pixel data, as a broken transfer leaves it).
+  long long pixelBytesWritten = -1;
+};
+int ClipValue(int frame, int x, int y);
+std::unique_ptr<DicomDataSet> MakeClipDataSet(const ClipSpec& clip);
+bool WriteClipFile(const QString& path, const ClipSpec& clip);
+
 // Profiles go to a private configuration folder while this lives.
 class PrivateProfileFolder {
  public:

@@ -187,7 +187,7 @@ void SetFrameWait(FrameWait wait) { InstalledFrameWait() = std::move(wait); }
 
 bool WaitForAllFrames(DicomImage& image) {
   if (InstalledFrameWait()) return InstalledFrameWait()(image);
-  return image.AllFramesLoaded();
+  return image.WaitForFrames() == FrameReading::Complete;
 }
 
 QString WriteDumpBeside(const QString& sourcePath, QString* reason) {

@@ -13,6 +13,7 @@ namespace tolmar::viewer {
 namespace {
 
 constexpr int kIdleDelayMs = 30;
+constexpr int kFramesArrivingRepaintMs = 200;
 
 std::optional<MouseButton> ButtonOf(Qt::MouseButton button) {
   switch (button) {
@@ -55,6 +56,7 @@ void PictoriumView::paintEvent(QPaintEvent*) {
   // One off-screen picture copied in one step, so the cells never flicker.
   QImage canvas(size(), QImage::Format_RGB32);
   canvas.fill(Qt::black);
+  bool framesArriving = false;
   {
     QPainter painter(&canvas);
     CPictoriumDoc& doc = m_model.Document();
@@ -65,6 +67,7 @@ void PictoriumView::paintEvent(QPaintEvent*) {
       if (cellRect.isEmpty()) continue;
       DisplayCell& cell = doc.Cell(i);
       for (int j = 0; j < cell.ImageCount(); ++j) {
+        if (cell.Image(j).ReadingState() == FrameReading::Reading) framesArriving = true;
         ImagePaintOptions options;
         options.fullQuality = m_fullQuality;
         options.border = &cell.Image(j) == current    ? ImageBorder::Active
@@ -80,6 +83,8 @@ void PictoriumView::paintEvent(QPaintEvent*) {
     m_firstImageReported = true;
     ReportTiming("first-image-ms");
   }
+  // A clip on the screen still being read shows its frame counter growing.
+  if (framesArriving) QTimer::singleShot(kFramesArrivingRepaintMs, this, qOverload<>(&QWidget::update));
   if (!m_fullQuality && !m_idlePending) {
     // Idle: once the events of a burst (a drag, cells arriving) have been handled.
     m_idlePending = true;
