@@ -26,10 +26,13 @@ int main(int argc, char** argv) {
   text(0, 14, 700, 34, 24, true, QStringLiteral("医学影像科"));
   text(0, 52, 700, 32, 22, true, QStringLiteral("CT检查诊断报告单"));
   painter.drawLine(QPointF(20 * scale, 92 * scale), QPointF(660 * scale, 92 * scale));
-  const char* labels[] = {"姓名：", "性别：", "年龄：", "检查号：", "检查日期：", "检查部位：", "检查方式："};
-  for (int i = 0; i < 7; ++i) text(20 + (i % 4) * 160, 106 + (i / 4) * 32, 80, 22, 16, false, QString::fromUtf8(labels[i]));
+  const char* labels[] = {"姓名：",     "性别：",     "年龄：",    "检查号：",
+                          "检查日期：", "检查部位：", "检查方式："};
+  for (int i = 0; i < 7; ++i)
+    text(20 + (i % 4) * 160, 106 + (i / 4) * 32, 80, 22, 16, false, QString::fromUtf8(labels[i]));
   text(20, 180, 270, 22, 16, true, QStringLiteral("CT所见："));
-  text(20, 204, 640, 286, 16, false, QStringLiteral("两肺纹理清晰，未见明确实质性病变。纵隔居中，心影大小形态正常。"));
+  text(20, 204, 640, 286, 16, false,
+       QStringLiteral("两肺纹理清晰，未见明确实质性病变。纵隔居中，心影大小形态正常。"));
   text(20, 500, 270, 22, 16, true, QStringLiteral("诊断意见："));
   text(20, 524, 640, 166, 16, false, QStringLiteral("胸部CT平扫未见异常。"));
   painter.drawLine(QPointF(20 * scale, 890 * scale), QPointF(660 * scale, 890 * scale));
