@@ -18,6 +18,15 @@ fi
 export ODBCINI="${ODBCINI:-$HOME/.odbc.ini}"
 TOLMAR="$tolmar" sh "$root/scripts/setup-database.sh" "$demo"
 "$tolmar" db studies --dsn TolmarPacs
+# The demo study gets one written report (once: a report written since is kept).
+demo_study=$("$tolmar" db studies --dsn TolmarPacs | awk -F'\t' 'NR == 1 {print $1}')
+if [ -n "$demo_study" ] && "$tolmar" report start-file "$demo_study" "$data/demo-report.kt" --dsn TolmarPacs |
+    grep -q 'no report yet'; then
+  "$tolmar" report write "$demo_study" --dsn TolmarPacs \
+    "108=胸廓对称，两肺纹理清晰，未见明确实质性病变。纵隔居中，心影大小形态正常，未见胸腔积液。" \
+    "109=胸部CT平扫未见明显异常。" 98=1
+fi
+rm -f "$data/demo-report.kt"
 "$tolmar" scan --full "$demo"
 # Open the demo study in the viewer when there is a display to show it on.
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -113,6 +113,7 @@ class Commands : public ::testing::Test {
     services.clipboardImage = [this] { return m_clipboard; };
     services.pictures = &m_pictures;
     services.trigger = &m_trigger;
+    services.regTab = &m_regTab;
     m_commands = std::make_unique<ReportCommands>(*m_doc, *m_page, m_prompts,
                                                   suite::ReporterStrings(), services);
   }
@@ -129,6 +130,7 @@ class Commands : public ::testing::Test {
   QTemporaryDir m_pictureFolder;
   PictureFiles m_pictures{m_pictureFolder.filePath("pictures")};
   suite::TriggerLibrary m_trigger{QStringLiteral(TOLMAR_PROGRAM_DIR "/")};
+  suite::RegTabLibrary m_regTab{QStringLiteral(TOLMAR_PROGRAM_DIR "/")};
   RecordingPrompts m_prompts;
   std::unique_ptr<CReporterDoc> m_doc;
   std::unique_ptr<CReportPage> m_page;
@@ -232,6 +234,21 @@ TEST_F(Commands, CancellingAnAuditAsksTheTriggerLibrary) {
   qunsetenv("TOLMAR_TRIGGER_DENY");
   ASSERT_TRUE(m_commands->Run(Command::kCancelAudit));
   EXPECT_EQ(m_doc->Flags() & 0x1000u, 0u);
+}
+
+TEST_F(Commands, TheExaminationRequestIsShownForTheRequestKey) {
+  QTemporaryDir dir;
+  const QString log = dir.filePath("regtab.log");
+  qputenv("TOLMAR_REGTAB_LOG", QFile::encodeName(log));
+  EXPECT_TRUE(m_commands->Run(Command::kExamRequest));
+  qunsetenv("TOLMAR_REGTAB_LOG");
+  QFile file(log);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("A2026\n"));
+  // Without a request key the command is not offered.
+  Open({QStringLiteral("li"), 0, 0x40, 0, 0}, "li");
+  m_doc->SetColumn(22, QString(), true);
+  EXPECT_FALSE(m_commands->IsEnabled(Command::kExamRequest));
 }
 
 TEST_F(Commands, ShowImagesAsksTheViewerForTheStudy) {
