@@ -76,7 +76,7 @@ dbus-run-session --config-file="$build/dbus/session.conf" -- bash -c "
   getscu -S -aec ORTHANC -od '$work/getscu' 127.0.0.1 $dicom_port -k 0008,0052=STUDY -k 0020,000D=$study
   end=\$(date +%s.%N)
   [ \"\$(ls '$work/getscu' | wc -l)\" = '$slices' ] || { echo 'getscu did not retrieve every slice' >&2; exit 1; }
-  echo \"cold, once each: relay \$(echo \"\$middle - \$start\" | bc) s (server already started), getscu \$(echo \"\$end - \$middle\" | bc) s\"
+  awk -v a=\$start -v b=\$middle -v c=\$end 'BEGIN { printf \"cold, once each: relay %.2f s (server already started), getscu %.2f s\\n\", b - a, c - b }'
   farm-bench -n $runs --timeout 1800 \
     --vs \"getscu -S -aec ORTHANC -od $work/getscu 127.0.0.1 $dicom_port -k 0008,0052=STUDY -k 0020,000D=$study\" \
     -- '$tolmar' relay 20 ORTHANC '' ';~;;~;OBJECT_UID=$study' STUDY --wait 600
