@@ -1,5 +1,6 @@
 // tolmar report start-file STUDY-KEY OUT [--dsn NAME] | report check FORMAT.txt |
-// report print STUDY-KEY OUT.pdf [--dsn NAME]
+// report print STUDY-KEY OUT.pdf [--dsn NAME] |
+// report write STUDY-KEY COLUMN=TEXT... [--user NAME] [--dsn NAME]
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QString>
@@ -7,9 +8,21 @@
 #include <memory>
 
 #include "ToolCommand.h"
+#include "database/DbConnection.h"
+#include "reporter/document/CReporterDoc.h"
+#include "reporter/document/CurrentUser.h"
+#include "reporter/document/ReportOpening.h"
+#include "reporter/document/ReportStore.h"
+#include "reporter/format/AtomicFileWrite.h"
 #include "reporter/format/FormatLexer.h"
+#include "reporter/format/FormatSource.h"
 #include "reporter/format/FormatTextFile.h"
 #include "reporter/page/CReportPage.h"
+#include "reporter/paint/ReportPrinting.h"
+#include "suite/OutsideLibraries.h"
+#include "suite/ProfileStore.h"
+#include "suite/ProgramFolder.h"
+#include "suite/ReportStartFile.h"
 
 namespace tolmar::tool {
 namespace {
@@ -57,8 +70,192 @@ int CheckFormat(Arguments& arguments) {
   return kExitOk;
 }
 
+// The options every database sub-command takes, and its study key.
+struct StudyArguments {
+  std::string dsn = "TolmarPacs";
+  int32_t studyKey = 0;
+  std::vector<std::string> rest;
+};
+
+int ReadStudyArguments(Arguments& arguments, size_t operands, StudyArguments& out,
+                       bool allowMore = false) {
+  bool missing = false;
+  arguments.TakeOption("--dsn", out.dsn, missing);
+  if (missing) return UsageError("report", "--dsn needs a data source name");
+  if (!arguments.UnknownOption().empty())
+    return UsageError("report", "unknown option " + arguments.UnknownOption());
+  const auto& rest = arguments.Rest();
+  if (rest.size() < operands || (!allowMore && rest.size() != operands)) {
+    return UsageError("report", "wrong number of arguments");
+  }
+  bool ok = false;
+  const qlonglong key = QString::fromStdString(rest.front()).toLongLong(&ok);
+  if (!ok || key <= 0 || key > 2147483647LL)
+    return UsageError("report", "STUDY-KEY must be a positive number");
+  out.studyKey = static_cast<int32_t>(key);
+  out.rest.assign(rest.begin() + 1, rest.end());
+  return kExitOk;
+}
+
+bool OpenDatabase(const std::string& dsn, db::DbConnection& connection) {
+  if (connection.Open(QStringLiteral("ODBC;DSN=") + QString::fromStdString(dsn))) return true;
+  PrintError(dsn, connection.LastError().toStdString());
+  return false;
+}
+
+bool ReadStudy(db::DbConnection& connection, const StudyArguments& study, StudyReport& out) {
+  QString error;
+  if (ReadStudyReport(connection, study.studyKey, out, &error)) return true;
+  PrintError("study " + std::to_string(study.studyKey), error.toStdString());
+  return false;
+}
+
+// The report start file the archive manager writes for a study's newest report.
+int WriteStartFile(Arguments& arguments) {
+  StudyArguments study;
+  if (const int code = ReadStudyArguments(arguments, 2, study); code != kExitOk) return code;
+  int argc = 1;
+  char name[] = "tolmar";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  db::DbConnection connection;
+  StudyReport read;
+  if (!OpenDatabase(study.dsn, connection) || !ReadStudy(connection, study, read))
+    return kExitFailure;
+  suite::ReportStartFile file;
+  file.studyBlock = read.study.ToBytes();
+  file.reportBlock = read.report.FixedPartBytes();
+  const auto memos = read.report.Memos();
+  for (size_t i = 0; i < memos.size(); ++i) file.texts[i] = *memos[i];
+  std::vector<uint8_t> bytes;
+  QString error;
+  const std::string& out = study.rest.front();
+  if (file.Encode(bytes) != suite::StartFileError::None) {
+    PrintError(out, "a report text is 64 KiB or longer");
+    return kExitFailure;
+  }
+  if (!WriteFileReplacing(QString::fromStdString(out), bytes, &error)) {
+    PrintError(out, error.toStdString());
+    return kExitFailure;
+  }
+  std::printf("%s: study %d, %s\n", out.c_str(), study.studyKey,
+              read.hasReport ? ("report " + std::to_string(read.report.F_RPT_ID)).c_str()
+                             : "no report yet");
+  return kExitOk;
+}
+
+// A study's newest report as a document with its page, the way the report
+// writer opens it.
+struct OpenedReport {
+  std::unique_ptr<CReporterDoc> document;
+  std::unique_ptr<CReportPage> page;
+  std::unique_ptr<suite::BarCodeLibrary> barCodes;
+};
+
+bool OpenReport(db::DbConnection& connection, const StudyArguments& study, ReportUser user,
+                OpenedReport& out) {
+  StudyReport read;
+  if (!ReadStudy(connection, study, read)) return false;
+  out.document = std::make_unique<CReporterDoc>(std::move(user));
+  out.document->SetUpData(QStringLiteral("MODIFY REPORT"), {}, read.study, read.report);
+  out.document->SetStation(StudyDeviceName(&connection, read.study.GetInteger(2)));
+  const QString programFolder = suite::ProgramFolder();
+  const FormatSource source(programFolder, [&connection] { return &connection; });
+  const FormatLoad load = LoadDocumentFormat(*out.document, source, &connection);
+  if (load.outcome != FormatLoad::Outcome::Loaded) {
+    PrintError("format " + std::to_string(load.formatId), load.detail.toStdString());
+    return false;
+  }
+  out.barCodes = std::make_unique<suite::BarCodeLibrary>(programFolder);
+  out.page = std::make_unique<CReportPage>(
+      PageEnvironment{programFolder, nullptr, out.barCodes.get(), nullptr});
+  if (!out.page->Build(out.document->FormatText(), out.document.get())) {
+    PrintError("format " + std::to_string(load.formatId), "its parentheses do not balance");
+    return false;
+  }
+  return true;
+}
+
+// The stored report printed as the report writer prints it, into a PDF file.
+int PrintStoredReport(Arguments& arguments) {
+  StudyArguments study;
+  if (const int code = ReadStudyArguments(arguments, 2, study); code != kExitOk) return code;
+  // Fonts and painting need a GUI application; no display is used.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "tolmar";
+  char* argv[] = {name, nullptr};
+  QGuiApplication app(argc, argv);
+  db::DbConnection connection;
+  OpenedReport report;
+  if (!OpenDatabase(study.dsn, connection) || !OpenReport(connection, study, {}, report))
+    return kExitFailure;
+  PrintOptions options;
+  options.defaultValue =
+      suite::ProfileStore(QStringLiteral("Reporter"))
+          .GetProfileString(QStringLiteral("Settings"), QStringLiteral("DefaultValue"), {});
+  const std::string& out = study.rest.front();
+  QString error;
+  if (!WriteReportPdf(QString::fromStdString(out), *report.page, options, &error)) {
+    PrintError(out, error.toStdString());
+    return kExitFailure;
+  }
+  std::printf("%s: report %d of study %d\n", out.c_str(), report.document->Report().F_RPT_ID,
+              study.studyKey);
+  return kExitOk;
+}
+
+// Writes columns of a study's newest report (or of a new one) as the user and
+// stores it: the report writer's rules for the user's rights apply.
+int WriteReport(Arguments& arguments) {
+  std::string userName;
+  bool missing = false;
+  const bool namedUser = arguments.TakeOption("--user", userName, missing);
+  if (missing) return UsageError("report", "--user needs a name");
+  StudyArguments study;
+  if (const int code = ReadStudyArguments(arguments, 2, study, true); code != kExitOk) return code;
+  std::vector<std::pair<int, QString>> assignments;
+  for (const std::string& text : study.rest) {
+    const QString assignment = QString::fromStdString(text);
+    const qsizetype equals = assignment.indexOf(u'=');
+    bool ok = false;
+    const int column = equals > 0 ? assignment.left(equals).toInt(&ok) : 0;
+    if (!ok || column <= 0) return UsageError("report", "write takes COLUMN=TEXT, not " + text);
+    assignments.emplace_back(column, assignment.mid(equals + 1));
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "tolmar";
+  char* argv[] = {name, nullptr};
+  QGuiApplication app(argc, argv);
+  db::DbConnection connection;
+  if (!OpenDatabase(study.dsn, connection)) return kExitFailure;
+  const CurrentUser user =
+      ReadCurrentUser(&connection, namedUser ? QString::fromStdString(userName) : LoginName());
+  OpenedReport report;
+  if (!OpenReport(connection, study, user.user, report)) return kExitFailure;
+  CReporterDoc& document = *report.document;
+  for (const auto& [column, text] : assignments) {
+    if (!document.SetColumn(column, text) && document.GetColumn(column) != text) {
+      PrintError("column " + std::to_string(column),
+                 "refused: " + user.user.name.toStdString() + " may not change this report");
+      return kExitFailure;
+    }
+  }
+  const StoreResult stored = StoreReport(connection, document, nullptr);
+  if (!stored.Stored()) {
+    PrintError(
+        "study " + std::to_string(study.studyKey),
+        stored.outcome == StoreResult::Outcome::NoStudy ? "no study" : stored.error.toStdString());
+    return kExitFailure;
+  }
+  std::printf("report %d of study %d stored\n", document.Report().F_RPT_ID, study.studyKey);
+  return kExitOk;
+}
+
 int RunReport(const std::vector<std::string>& args) {
-  if (args.empty()) return UsageError("report", "need a sub-command: start-file, check or print");
+  if (args.empty())
+    return UsageError("report", "need a sub-command: start-file, check, print or write");
   const std::string action = args.front();
   Arguments arguments(std::vector<std::string>(args.begin() + 1, args.end()));
   if (action == "check") {
@@ -68,6 +265,9 @@ int RunReport(const std::vector<std::string>& args) {
     QCoreApplication app(argc, argv);
     return CheckFormat(arguments);
   }
+  if (action == "start-file") return WriteStartFile(arguments);
+  if (action == "print") return PrintStoredReport(arguments);
+  if (action == "write") return WriteReport(arguments);
   return UsageError("report", "unknown sub-command " + action);
 }
 

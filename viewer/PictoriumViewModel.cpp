@@ -820,6 +820,10 @@ bool PictoriumViewModel::DoubleClick(const QPoint& point) {
       m_drawing.DoubleClick(*image, CurrentImageRectangle(), point)) {
     Changed();
   }
+  if (m_doubleClickFunction == 1 || m_doubleClickFunction == 2) {
+    if (m_doubleClickCommand) m_doubleClickCommand(m_doubleClickFunction == 1 ? 32854 : 32861);
+    return false;
+  }
   if (m_doubleClickFunction != 3) return false;
   if (image && ViewDrawing::ObjectAt(*image, CurrentImageRectangle(), point)) return false;
   ToggleSingleCell();

@@ -185,8 +185,13 @@ class PictoriumViewModel : public DocumentObserver {
     bool changed = false;
   };
   ReleaseResult MouseRelease(MouseButton button, const QPoint& point, bool ctrl);
-  // Left double-click; true when the layout toggled.
+  // Left double-click; true when the layout toggled. With "LBtnDbClkFun" 1 or
+  // 2 it runs the film output (32854) or the output to the report (32861)
+  // through the command the frame installs.
   bool DoubleClick(const QPoint& point);
+  void SetDoubleClickCommand(std::function<void(int command)> run) {
+    m_doubleClickCommand = std::move(run);
+  }
   bool ButtonHeld() const { return m_held.has_value(); }
 
   // Participants, borrowed; each removes itself before it goes.
@@ -235,6 +240,7 @@ class PictoriumViewModel : public DocumentObserver {
   ViewPresets m_presets;
   const DicomImage* m_lastCurrentImage = nullptr;
   std::function<void(DicomImage*)> m_currentImageChanged;
+  std::function<void(int)> m_doubleClickCommand;
   std::vector<ViewParticipant*> m_participants;
   ViewParticipant* m_participantDrag = nullptr;
 };

@@ -82,6 +82,8 @@ class CReporterDoc {
 
   ReportMode Mode() const { return m_mode; }
   const QString& Station() const { return m_station; }
+  // The station (device) text the viewer and the capture program are given.
+  void SetStation(const QString& station) { m_station = station; }
   const db::STUDY_RECORD& Study() const { return m_study; }
   const db::REPORT_RECORD& Report() const { return m_report; }
   // After the report was stored: the row's keys and the stored state.

@@ -83,35 +83,41 @@ QString FormatSource::CachePath() const {
 FormatSource::Result FormatSource::Load(int32_t id) const {
   Result result;
   result.cachePath = CachePath();
-  FormatTemplateFile::Lookup lookup =
-      FormatTemplateFile::FindInFile(result.cachePath, id, result.record);
+  FormatRecord cached;
+  const FormatTemplateFile::Lookup lookup =
+      FormatTemplateFile::FindInFile(result.cachePath, id, cached);
+  // The database holds the formats as they are now; the file is the copy a
+  // workstation opens reports with when the database cannot be reached.
+  if (db::DbConnection* database = m_database ? m_database() : nullptr) {
+    bool found = false;
+    QString error;
+    if (ReadFormatRecord(*database, id, result.record, found, &error) && found) {
+      const bool current = lookup == FormatTemplateFile::Lookup::Found &&
+                           cached.text == result.record.text && cached.name == result.record.name;
+      // A folder the user cannot write to only costs the refresh.
+      if (!current && QFileInfo(m_programFolder).isWritable())
+        ExportFormatCache(*database, result.cachePath);
+      result.outcome = Outcome::Found;
+      return result;
+    }
+    result.detail = found || error.isEmpty()
+                        ? QStringLiteral("format %1 is not in T_RPT_FORMAT").arg(id)
+                        : error;
+  }
   if (lookup == FormatTemplateFile::Lookup::Found) {
+    result.record = cached;
     result.outcome = Outcome::Found;
     return result;
   }
-  db::DbConnection* database = m_database ? m_database() : nullptr;
-  if (!database) {
-    result.detail = QStringLiteral("format %1 is not in %2 and the database cannot be reached")
-                        .arg(id)
-                        .arg(result.cachePath);
-    return result;
-  }
-  bool found = false;
-  QString error;
-  if (!ReadFormatRecord(*database, id, result.record, found, &error)) {
-    result.detail = error;
-    return result;
-  }
-  if (!found) {
-    result.detail = QStringLiteral("format %1 is neither in %2 nor in T_RPT_FORMAT")
-                        .arg(id)
-                        .arg(result.cachePath);
-    return result;
-  }
-  // The local file lags behind the database: bring it up to date for the next
-  // report. A folder the user cannot write to only costs that refresh.
-  if (QFileInfo(m_programFolder).isWritable()) ExportFormatCache(*database, result.cachePath);
-  result.outcome = Outcome::Found;
+  const QString fileState =
+      lookup == FormatTemplateFile::Lookup::Damaged      ? QStringLiteral("damaged")
+      : lookup == FormatTemplateFile::Lookup::Unreadable ? QStringLiteral("unreadable")
+                                                         : QStringLiteral("without it");
+  result.detail =
+      QStringLiteral("format %1 not found: %2 is %3%4")
+          .arg(id)
+          .arg(result.cachePath, fileState,
+               result.detail.isEmpty() ? QString() : QStringLiteral("; ") + result.detail);
   return result;
 }
 

@@ -25,16 +25,16 @@ bool DefaultFormatId(db::DbConnection& db, const QString& studyModality, int32_t
 // Writes every T_RPT_FORMAT row into "REPTEMPL.DB" at path.
 bool ExportFormatCache(db::DbConnection& db, const QString& path, QString* error = nullptr);
 
-// Where the report writer takes a format from: "REPTEMPL.DB" in the program
-// folder, refreshed from the database when the id is not in it (or the file
-// is damaged or missing) and the database can be reached.
+// Where the report writer takes a format from: the database when it can be
+// reached (and "REPTEMPL.DB" in the program folder is brought up to date
+// with it), else "REPTEMPL.DB" alone.
 class FormatSource {
  public:
   using DatabaseProvider = std::function<db::DbConnection*()>;
 
   enum class Outcome {
     Found,
-    NotFound,  // message 156: not in the file, and the database could not supply it
+    NotFound,  // message 156: neither the database nor the file has it
   };
   struct Result {
     Outcome outcome = Outcome::NotFound;

@@ -281,6 +281,7 @@ void CReportPage::LoadFromDocument(CReporterDoc& document) {
     }
   }
   m_dictationFile = document.ImageItem(0);
+  m_userChanges = false;
 }
 
 void CReportPage::SaveToDocument(CReporterDoc& document, bool withConstants) {
@@ -309,6 +310,7 @@ void CReportPage::SaveToDocument(CReporterDoc& document, bool withConstants) {
   if (!m_dictationFile.isEmpty() || !document.ImageItem(0).isEmpty()) {
     document.SetImageItem(0, m_dictationFile);
   }
+  m_userChanges = false;
 }
 
 void CReportPage::CommitControl(int windowId, CReporterDoc& document) {

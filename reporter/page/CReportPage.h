@@ -111,6 +111,10 @@ class CReportPage : public DocumentView {
   // hand their picture to the one before.
   bool DeleteSelectedImage(CReporterDoc& document, bool closeUp);
 
+  // The user changed a control that has not been committed yet.
+  void NoteUserChange() { m_userChanges = true; }
+  bool HasUserChanges() const { return m_userChanges; }
+
   // Item 0 of the image list (the dictation sound), kept for the dictation.
   const QString& DictationFile() const { return m_dictationFile; }
   void SetDictationFile(const QString& path) { m_dictationFile = path; }
@@ -139,6 +143,7 @@ class CReportPage : public DocumentView {
   int m_selectedImage = 0;
   QString m_dictationFile;
   bool m_built = false;
+  bool m_userChanges = false;
 };
 
 }  // namespace tolmar::reporter

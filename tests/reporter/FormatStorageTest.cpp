@@ -226,7 +226,7 @@ TEST_F(FormatDatabase, AStudyStartsWithTheFormatOfItsModality) {
   EXPECT_EQ(id, idOf(0));
 }
 
-TEST_F(FormatDatabase, AnIdMissingFromTheFileIsTakenFromTheDatabaseAndTheFileRefreshed) {
+TEST_F(FormatDatabase, TheDatabaseDecidesAndTheFileFollowsIt) {
   ASSERT_TRUE(SeedDefaultFormats(*m_db));
   QTemporaryDir programFolder;
   FormatSource source(programFolder.path(), [this] { return m_db; });
@@ -244,6 +244,12 @@ TEST_F(FormatDatabase, AnIdMissingFromTheFileIsTakenFromTheDatabaseAndTheFileRef
   FormatSource offline(programFolder.path(), [] { return nullptr; });
   EXPECT_EQ(offline.Load(3).outcome, FormatSource::Outcome::Found);  // from the refreshed file
   EXPECT_EQ(offline.Load(77).outcome, FormatSource::Outcome::NotFound);
+
+  // A format changed in the database reaches this workstation at the next report.
+  ASSERT_TRUE(m_db->ExecuteSQL(QStringLiteral("UPDATE T_RPT_FORMAT SET F_FMT_SYNTAX=? WHERE F_FMT_ID=2"),
+                               {QStringLiteral("pagesize(100,100)title(changed)")}));
+  EXPECT_EQ(source.Load(2).record.text, QStringLiteral("pagesize(100,100)title(changed)"));
+  EXPECT_EQ(offline.Load(2).record.text, QStringLiteral("pagesize(100,100)title(changed)"));
 }
 
 }  // namespace

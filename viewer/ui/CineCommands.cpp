@@ -6,16 +6,12 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
-#include <QToolBar>
-#include <QToolButton>
-#include <map>
 
 #include "suite/StringTable.h"
 #include "viewer/cine/FrameSplit.h"
@@ -25,9 +21,6 @@
 
 namespace tolmar::viewer {
 namespace {
-
-// Panel buttons, in the order they stand on the panel.
-constexpr int kPanelCommands[] = {32867, 32866, 32862, 32864, 32869, 32865, 32868};
 
 // Dialog 392 "选择范围": the first and last frame to split, from 1.
 bool AskSplitRange(QWidget* parent, int frameCount, int& first, int& last) {
@@ -60,52 +53,6 @@ bool AskSplitRange(QWidget* parent, int frameCount, int& first, int& last) {
 
 }  // namespace
 
-CinePanel::CinePanel(CinePlayer& player, const suite::StringTable& strings,
-                     const std::vector<QAction*>& buttons, QWidget* parent)
-    : QWidget(parent), m_player(player), m_strings(strings) {
-  setObjectName(QStringLiteral("280"));
-  auto* layout = new QGridLayout(this);
-  layout->setContentsMargins(2, 2, 2, 2);
-  int column = 0;
-  for (QAction* action : buttons) {
-    auto* button = new QToolButton(this);
-    button->setDefaultAction(action);
-    button->setObjectName(action->objectName());
-    layout->addWidget(button, 0, column++);
-  }
-  m_slider = new QSlider(Qt::Vertical, this);
-  m_slider->setObjectName(QStringLiteral("1219"));
-  m_slider->setRange(cine_slider::kMinimum, cine_slider::kMaximum);
-  m_slider->setSingleStep(1);
-  m_slider->setPageStep(1);
-  // Position 0, the fastest, at the top.
-  m_slider->setInvertedAppearance(true);
-  m_slider->setInvertedControls(true);
-  m_slider->setValue(cine_slider::kStart);
-  m_slider->setMaximumHeight(60);
-  m_label = new QLabel(this);
-  m_label->setObjectName(QStringLiteral("1245"));
-  layout->addWidget(m_slider, 0, column++);
-  layout->addWidget(m_label, 0, column);
-  connect(m_slider, &QSlider::valueChanged, this, [this](int position) {
-    ShowSpeed(position);
-    m_player.SetSliderPosition(position);
-  });
-  connect(m_slider, &QSlider::sliderReleased, this, [this] {
-    ShowSpeed(m_slider->value());
-    m_player.SetSliderPosition(m_slider->value());
-  });
-  // The label and the player start at the slider's position, so the speed
-  // shown is the speed played.
-  ShowSpeed(m_slider->value());
-  m_player.SetSliderPosition(m_slider->value());
-}
-
-void CinePanel::ShowSpeed(int position) {
-  const CineSpeed speed = SpeedAtSlider(position);
-  m_label->setText(m_strings.Format(speed.labelText, {QString::number(speed.labelNumber)}));
-}
-
 CineCommands::CineCommands(MainFrame& frame, const suite::StringTable& strings)
     : QObject(&frame), m_frame(frame), m_strings(strings) {
   m_player = std::make_unique<CinePlayer>(frame.Model());
@@ -113,7 +60,6 @@ CineCommands::CineCommands(MainFrame& frame, const suite::StringTable& strings)
   m_play = Add(menu, 32862, [this] { m_player->Play(); });
   m_stop = Add(menu, 32864, [this] { m_player->Stop(); });
   menu->addSeparator();
-  std::map<int, QAction*> byId{{32862, m_play}, {32864, m_stop}};
   const std::pair<int, CineStep> steps[] = {{32865, CineStep::Forward},
                                             {32866, CineStep::Backward},
                                             {32867, CineStep::First},
@@ -121,30 +67,25 @@ CineCommands::CineCommands(MainFrame& frame, const suite::StringTable& strings)
   for (const auto& [id, step] : steps) {
     QAction* action = Add(menu, id, [this, step = step] { m_player->StepOnce(step); });
     m_steps.push_back(action);
-    byId[id] = action;
   }
-  byId[32869] = Add(menu, 32869, [this] { m_player->Reverse(); });
+  Add(menu, 32869, [this] { m_player->Reverse(); });
   menu->addSeparator();
   m_split = Add(menu, 32941, [this] { SplitCurrentImage(); });
   connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
 
-  std::vector<QAction*> buttons;
-  for (const int id : kPanelCommands) buttons.push_back(byId[id]);
-  m_bar = new QToolBar(strings.Text(275), &frame);
-  m_bar->setObjectName(QStringLiteral("CineBar"));
-  m_panel = new CinePanel(*m_player, strings, buttons, m_bar);
-  m_bar->addWidget(m_panel);
-  frame.addToolBar(Qt::TopToolBarArea, m_bar);
-
+  // The speed slider of the cine page: the period follows every step of it.
+  if (QSlider* speed = frame.findChild<QSlider*>(QStringLiteral("1219"))) {
+    connect(speed, &QSlider::valueChanged, this,
+            [this](int position) { m_player->SetSliderPosition(position); });
+    // The player starts at the slider's position, so the speed shown is the speed played.
+    m_player->SetSliderPosition(speed->value());
+  }
   m_player->SetStateCallback([this] { UpdateCommands(); });
   connect(&frame.View(), &PictoriumView::Changed, this, [this] { UpdateCommands(); });
   UpdateCommands();
 }
 
-CineCommands::~CineCommands() {
-  // The panel borrows the player.
-  delete m_bar;
-}
+CineCommands::~CineCommands() = default;
 
 QAction* CineCommands::Add(QMenu* menu, int id, std::function<void()> run) {
   QAction* action = menu->addAction(m_strings.Text(id));

@@ -28,6 +28,7 @@
 #include "viewer/ui/ShutterDialog.h"
 #include "viewer/ui/SortKeyDialog.h"
 #include "viewer/ui/StartTiming.h"
+#include "viewer/ui/panels/FrameBars.h"
 
 namespace tolmar::viewer {
 namespace {
@@ -122,6 +123,7 @@ MainFrame::MainFrame(CPictoriumDoc& doc, const ViewSettings& settings, suite::Pr
   connect(m_view, &PictoriumView::FullScreenToggled, this, &MainFrame::ToggleFullScreen);
   BuildMenus();
   m_output = new OutputCommands(*this, m_profile, m_strings);
+  m_bars = new FrameBars(*this, m_profile, m_strings);
   m_cine = new CineCommands(*this, m_strings);
   m_reconstruction = new ReconstructionCommands(*this, m_profile, m_strings);
   m_doc.AddObserver(this);
@@ -359,13 +361,7 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void MainFrame::ToggleFullScreen() {
-  if (isFullScreen()) {
-    showNormal();
-  } else {
-    showFullScreen();
-  }
-}
+void MainFrame::ToggleFullScreen() { m_bars->ToggleFullScreen(); }
 
 bool MainFrame::RestorePlacement() {
   if (!m_profile) return false;
@@ -383,6 +379,7 @@ void MainFrame::closeEvent(QCloseEvent* event) {
                               isMinimized());
     m_model->CurrentSettings().WriteLayout(*m_profile);
     m_recent.Save(*m_profile);
+    m_bars->Save();
   }
   m_doc.CancelLoaders();
   event->accept();

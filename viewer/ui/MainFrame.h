@@ -19,6 +19,7 @@ class StringTable;
 
 namespace tolmar::viewer {
 
+class FrameBars;
 class CineCommands;
 class OutputCommands;
 class ReconstructionCommands;
@@ -38,6 +39,8 @@ class MainFrame : public QMainWindow, public DocumentObserver {
   PictoriumView& View() { return *m_view; }
   // Export, copy, report, print and film commands.
   OutputCommands& Output() { return *m_output; }
+  // The six bars, the tool pages and the thumbnail bar.
+  FrameBars& Bars() { return *m_bars; }
   // Cine playback, its panel and the frame split.
   CineCommands& Cine() { return *m_cine; }
   // Multiplanar reconstruction and the stacks of a clip.
@@ -113,6 +116,7 @@ class MainFrame : public QMainWindow, public DocumentObserver {
   class MagnifierWindow* m_magnifier = nullptr;
   RecentFileList m_recent;  // the drawing objects' context menu
   OutputCommands* m_output = nullptr;  // a child of the frame
+  FrameBars* m_bars = nullptr;         // a child of the frame
   CineCommands* m_cine = nullptr;      // a child of the frame
   ReconstructionCommands* m_reconstruction = nullptr;  // a child of the frame
 };

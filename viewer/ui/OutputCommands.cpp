@@ -4,20 +4,26 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
 
 #include "annotation/DrawTypes.h"
 #include "suite/GeneralValues.h"
+#include "suite/ProfileStore.h"
 #include "suite/ProgramFolder.h"
 #include "suite/StringTable.h"
 #include "viewer/export/ClipboardPicture.h"
 #include "viewer/export/ImageExport.h"
 #include "viewer/export/OutputWindows.h"
 #include "viewer/export/ReportOutput.h"
+#include "viewer/film/FilmOutput.h"
 #include "viewer/film/SimpleReport.h"
 #include "viewer/print/ReportPage.h"
 #include "viewer/ui/ExportDialog.h"
@@ -48,6 +54,49 @@ QAction* ActionOf(QMenu* menu, int command) {
   return nullptr;
 }
 
+// "PrintFilm"/"PrintType": "1" the viewer's film output, "2" a video camera
+// (the viewer then sends nothing).
+const QString kPrintFilm = QStringLiteral("PrintFilm");
+const QString kPrintType = QStringLiteral("PrintType");
+
+bool FilmOutputOn() {
+  return suite::ReadProfileValue(suite::ProfileStore::kGeneralProfile, kPrintFilm, kPrintType,
+                                 QStringLiteral("1"))
+             .trimmed() != QStringLiteral("2");
+}
+
+// The film output's questions as message boxes over the frame.
+class FrameFilmHost : public FilmOutputHost {
+ public:
+  FrameFilmHost(QWidget& frame, const suite::StringTable& strings)
+      : m_frame(frame), m_strings(strings) {}
+  void ShowMessage(int id, const QStringList& arguments) override {
+    const bool cursor = QApplication::overrideCursor() != nullptr;
+    if (cursor) QApplication::restoreOverrideCursor();
+    QMessageBox::warning(&m_frame, QString(), m_strings.Format(id, arguments));
+    if (cursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  void SetWaitCursor(bool on) override {
+    if (on) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+      QApplication::restoreOverrideCursor();
+    }
+  }
+  bool StartProgram(const QString& path) override { return QProcess::startDetached(path, {}); }
+  void Pause(int milliseconds) override {
+    QDeadlineTimer until(milliseconds);
+    while (!until.hasExpired()) {
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+      QThread::msleep(20);
+    }
+  }
+
+ private:
+  QWidget& m_frame;
+  const suite::StringTable& m_strings;
+};
+
 // The current image's current drawing object when it is a crop rectangle.
 std::optional<ImageRect> CropOfCurrentImage(PictoriumViewModel& model) {
   DicomImage* image = model.CurrentImage();
@@ -70,6 +119,16 @@ OutputCommands::OutputCommands(MainFrame& frame, suite::ProfileStore* profile,
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
   m_keeper = std::make_unique<SimpleReportKeeper>(m_frame.Model().Document(), SimpleReportFile());
   BuildMenus();
+  // Double-click functions 1 and 2, run once the mouse event is over.
+  m_frame.Model().SetDoubleClickCommand([this](int command) {
+    QTimer::singleShot(0, this, [this, command] {
+      if (command == kFilmJobCommand) {
+        FilmSelected();
+      } else {
+        OutputCurrentImageToReport();
+      }
+    });
+  });
 }
 
 OutputCommands::~OutputCommands() = default;
@@ -130,6 +189,15 @@ void OutputCommands::BuildMenus() {
     SimpleReportDialog dialog(SimpleReportFile(), m_strings, &m_frame);
     dialog.exec();
   });
+  Add(file, 32854, [this] { FilmSelected(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  Add(file, 32973, [this] { FilmCurrentImage(); })->setShortcut(QKeySequence(Qt::Key_F1));
+  Add(file, 32974, [this] { FilmCurrentScreen(); })->setShortcut(QKeySequence(Qt::Key_F4));
+  QAction* kind = Add(file, 32944, [] {
+    suite::WriteProfileValue(suite::ProfileStore::kGeneralProfile, kPrintFilm, kPrintType,
+                             FilmOutputOn() ? QStringLiteral("2") : QStringLiteral("1"));
+  });
+  kind->setCheckable(true);
+  connect(file, &QMenu::aboutToShow, kind, [kind] { kind->setChecked(FilmOutputOn()); });
   QAction* report = Add(file, 32861, [this] { OutputCurrentImageToReport(); });
   connect(file, &QMenu::aboutToShow, report, [this, report, &model] {
     report->setEnabled(
@@ -173,6 +241,34 @@ void OutputCommands::PrintReport(QPrinter& printer) {
                             ReadSimpleReportForPrint(SimpleReportFile()));
   PaintReportForm(painter, printable, printer.logicalDpiX(), printer.logicalDpiY(),
                   m_frame.View().logicalDpiX(), m_frame.Model(), texts, m_strings);
+}
+
+bool OutputCommands::FilmSelected() {
+  if (!FilmOutputOn()) return false;
+  FrameFilmHost host(m_frame, m_strings);
+  return SendToFilm(m_frame.Model().Document(), FilmProgram::Read(), m_programFolder,
+                    m_frame.windowTitle(), *m_windows, host) == FilmOutcome::Sent;
+}
+
+void OutputCommands::FilmCurrentImage() {
+  PictoriumViewModel& model = m_frame.Model();
+  model.Document().SetSelectionMode(SelectionMode::Image);
+  FilmSelected();
+  model.Navigate(Navigation::Next);
+}
+
+void OutputCommands::FilmCurrentScreen() {
+  PictoriumViewModel& model = m_frame.Model();
+  const int current = model.CurrentIndex();
+  if (current < 0) return;
+  model.MakeCurrent(current, 0);
+  model.Document().SetSelectionMode(SelectionMode::Image);
+  const bool merged = model.MergeScreen();
+  // The merged cell is current; in mode 1 its first image alone is selected.
+  model.ApplySelectionMode();
+  FilmSelected();
+  if (merged) model.Split();
+  model.Navigate(Navigation::NextScreen);
 }
 
 void OutputCommands::OpenExportDialog(int command) {

@@ -22,7 +22,8 @@ class SimpleReportKeeper;
 
 // The main frame's output commands: the export dialog (57604, 32934, 32935),
 // copy (57634) and its raw switch (32940), output to the report writer
-// (32861), the simple report (32833), and printing (57607, 57609, 57606).
+// (32861), the simple report (32833), printing (57607, 57609, 57606) and film
+// output (32854, 32973, 32974, with the film kind switch 32944).
 // Every action carries its command number as object name.
 class OutputCommands : public QObject {
   Q_OBJECT
@@ -46,6 +47,13 @@ class OutputCommands : public QObject {
   void PrintReport(QPrinter& printer);
   // Opens the export dialog (57604: no folder; 32934: "JPGB"; 32935: "JPGM" and the crop).
   void OpenExportDialog(int command);
+  // Film output of the selected cells (32854), unless General
+  // "PrintFilm"/"PrintType" is "2"; false when nothing was handed over.
+  bool FilmSelected();
+  // 32973: the current image alone, then the next one.
+  void FilmCurrentImage();
+  // 32974: the current screen merged into one cell, then the next screen.
+  void FilmCurrentScreen();
 
  private:
   QAction* Add(QMenu* menu, int id, std::function<void()> run);

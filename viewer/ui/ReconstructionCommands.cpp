@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDockWidget>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,8 +19,6 @@ namespace {
 
 constexpr int kRefusedMessage = 355;
 constexpr int kHideThumbnails = 32925;
-// The thumbnail bar's caption, its object name.
-const QString kThumbnailBar = QStringLiteral("258");
 
 bool ReadQuick(suite::ProfileStore* profile) {
   return !profile ||
@@ -64,13 +61,6 @@ ReconstructionCommands::ReconstructionCommands(MainFrame& frame, suite::ProfileS
     frames->setEnabled(image && image->Type() == PixelType::Grey &&
                        std::max(image->FrameCount(), image->NumberOfFrames()) > 1);
   });
-  // The main frame's command that hides the thumbnail bar while reconstruction runs.
-  auto* hide = new QAction(&frame);
-  hide->setObjectName(QString::number(kHideThumbnails));
-  connect(hide, &QAction::triggered, &frame, [&frame] {
-    for (QDockWidget* bar : frame.findChildren<QDockWidget*>(kThumbnailBar)) bar->hide();
-  });
-  frame.addAction(hide);
   frame.View().SetDecoration(this);
 }
 

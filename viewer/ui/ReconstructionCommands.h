@@ -21,7 +21,8 @@ class MainFrame;
 
 // The main frame's reconstruction: 32924 start (message 355 when the cells do
 // not make a stack), 32926 end, 32929 the display mode, 32970 the coronal and
-// sagittal stacks of a clip, and 32925 (hides the thumbnail bar). It paints
+// sagittal stacks of a clip; a start runs the frame's 32925, which hides the
+// thumbnail bar. It paints
 // the two planes beside or below the slice and the cutting lines over it, and
 // gives the cursor of the drag zone under the mouse. Every action carries its
 // command number as object name.

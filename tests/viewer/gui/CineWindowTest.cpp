@@ -13,7 +13,8 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
+#include <QPushButton>
+#include <QTabWidget>
 
 #include "suite/SuiteStrings.h"
 #include "viewer/CPictoriumDoc.h"
@@ -70,15 +71,24 @@ TEST(CineAndReconstructionWindow, PlaysAClipFromThePanelAndDragsACuttingLine) {
     ASSERT_EQ(clip->WaitForFrames(std::chrono::seconds(20)), FrameReading::Complete);
     ASSERT_EQ(clip->FrameCount(), 24);
 
-    CinePanel& panel = frame.Cine().Panel();
-    auto button = [&panel](int id) { return panel.findChild<QToolButton*>(QString::number(id)); };
-    for (const int id : {32867, 32866, 32862, 32864, 32869, 32865, 32868})
-      ASSERT_TRUE(button(id)) << id;
-    EXPECT_EQ(panel.Label().text(), QStringLiteral("每秒20帧"));
+    // The cine page of the tool panel, in front.
+    auto* pages = frame.findChild<QTabWidget*>(QStringLiteral("ToolPages"));
+    ASSERT_NE(pages, nullptr);
+    QWidget* page = pages->findChild<QWidget*>(QStringLiteral("280"));
+    ASSERT_NE(page, nullptr);
+    pages->setCurrentWidget(page);
+    QTest::qWait(50);
+    auto button = [page](int id) { return page->findChild<QPushButton*>(QString::number(id)); };
+    for (const int id : {32867, 32866, 32862, 32864, 32869, 32865, 32868}) ASSERT_TRUE(button(id)) << id;
+    auto* label = page->findChild<QLabel*>(QStringLiteral("1245"));
+    auto* slider = page->findChild<QSlider*>(QStringLiteral("1219"));
+    ASSERT_TRUE(label && slider);
+    EXPECT_EQ(label->text(), QStringLiteral("每秒20帧"));
+    EXPECT_EQ(frame.Cine().Player().PeriodMs(), 50) << "the speed shown is the speed played";
 
     QTest::mouseClick(button(32862), Qt::LeftButton);
     EXPECT_TRUE(frame.Cine().Player().Playing());
-    EXPECT_FALSE(button(32862)->isEnabled()) << "play is off while playing";
+    EXPECT_TRUE(WaitFor([&] { return !button(32862)->isEnabled(); }, 5000)) << "play is off while playing";
     EXPECT_TRUE(WaitFor([&] { return clip->CurrentFrame() >= 3; }, 5000))
         << "the timer steps the frames";
     Shot(frame, "cine-playing.png");
@@ -98,15 +108,15 @@ TEST(CineAndReconstructionWindow, PlaysAClipFromThePanelAndDragsACuttingLine) {
     QTest::mouseClick(button(32867), Qt::LeftButton);
     EXPECT_EQ(clip->CurrentFrame(), 0);
 
-    // The slider: keys on it move its thumb as the mouse wheel and arrows do.
-    QSlider& slider = panel.Slider();
-    slider.setFocus();
-    for (int i = 0; i < 20; ++i) QTest::keyClick(&slider, Qt::Key_Down);
-    EXPECT_EQ(slider.value(), 24);
-    EXPECT_EQ(panel.Label().text(), QStringLiteral("1秒一帧"));
+    // The slider: keys on it move its thumb as the arrows and the wheel do.
+    slider->setFocus();
+    for (int i = 0; i < 20; ++i) QTest::keyClick(slider, Qt::Key_Up);
+    EXPECT_EQ(slider->value(), 24);
+    EXPECT_EQ(label->text(), QStringLiteral("1秒一帧"));
     EXPECT_EQ(frame.Cine().Player().PeriodMs(), 1000);
 
     // A press in the image stops playback.
+    ASSERT_TRUE(WaitFor([&] { return button(32862)->isEnabled(); }, 5000));
     QTest::mouseClick(button(32862), Qt::LeftButton);
     ASSERT_TRUE(frame.Cine().Player().Playing());
     const QPoint inside = frame.Model().CellRectangle(0).center();

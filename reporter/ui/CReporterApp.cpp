@@ -1,0 +1,218 @@
+#include "reporter/ui/CReporterApp.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "database/DbConnection.h"
+#include "reporter/document/CReporterDoc.h"
+#include "reporter/document/CurrentUser.h"
+#include "reporter/document/ReportCommands.h"
+#include "reporter/document/ReportOpening.h"
+#include "reporter/format/FormatLexer.h"
+#include "reporter/format/FormatSource.h"
+#include "reporter/page/CReportPage.h"
+#include "reporter/page/PictureFiles.h"
+#include "reporter/ui/MainFrame.h"
+#include "reporter/ui/PageWidget.h"
+#include "reporter/ui/UiPrompts.h"
+#include "suite/GeneralValues.h"
+#include "suite/OutsideLibraries.h"
+#include "suite/TempFiles.h"
+#include "suite/WindowMessenger.h"
+
+namespace tolmar::reporter {
+namespace {
+
+QElapsedTimer& Clock() {
+  static QElapsedTimer clock;
+  return clock;
+}
+
+qint64& LaunchLeadMs() {
+  static qint64 lead = 0;
+  return lead;
+}
+
+bool TimingEnabled() { return std::getenv("TOLMAR_REPORTER_TIMING") != nullptr; }
+
+}  // namespace
+
+void StartReporterClock() {
+  Clock().start();
+  const char* value = std::getenv("TOLMAR_REPORTER_TIMING");
+  if (!value) return;
+  const long long launchNs = std::strtoll(value, nullptr, 10);
+  if (launchNs < 1'000'000'000'000'000'000LL) return;  // a plain switch
+  const qint64 lead = QDateTime::currentMSecsSinceEpoch() - launchNs / 1'000'000;
+  if (lead >= 0) LaunchLeadMs() = lead;
+}
+
+CReporterApp::CReporterApp(QString programFolder, QString moduleName)
+    : m_suite(suite::SuiteProgram::Reporter, programFolder, std::move(moduleName)),
+      m_programFolder(std::move(programFolder)) {}
+
+CReporterApp::~CReporterApp() { Shutdown(); }
+
+bool CReporterApp::Start(const QStringList& arguments) { return m_suite.Startup(*this, arguments); }
+
+void CReporterApp::Shutdown() {
+  m_endpoint.reset();
+  m_commands.reset();
+  m_frame.reset();
+  m_page.reset();
+  m_document.reset();
+  m_suite.Shutdown();
+}
+
+void CReporterApp::ReadSettings(suite::ProfileStore& profile) {
+  m_printOptions.defaultValue =
+      profile.GetProfileString(QStringLiteral("Settings"), QStringLiteral("DefaultValue"), {});
+  m_backgroundFile =
+      profile.GetProfileString(QStringLiteral("Desktop"), QStringLiteral("Default"), {});
+}
+
+db::DbConnection* CReporterApp::Database() {
+  if (!m_databaseTried) {
+    m_databaseTried = true;
+    auto database = std::make_unique<db::DbConnection>();
+    if (database->Open()) m_database = std::move(database);
+  }
+  return m_database.get();
+}
+
+void CReporterApp::ShowMessage(int /*messageId*/, const QString& text) {
+  QMessageBox::information(m_frame.get(), QApplication::applicationDisplayName(), text);
+}
+
+bool CReporterApp::ProcessCommandLine(const QStringList& arguments) {
+  QString startFile;
+  for (const QString& argument : arguments) {
+    if (argument.compare(QStringLiteral("/Init"), Qt::CaseInsensitive) != 0) {
+      startFile = argument;
+      break;
+    }
+  }
+  // Without a report start file there is no report to write.
+  if (startFile.isEmpty()) {
+    ShowMessage(417, m_suite.Strings().Text(417));
+    return false;
+  }
+  return OpenReport(startFile);
+}
+
+bool CReporterApp::OpenReport(const QString& startFile) {
+  std::vector<uint8_t> bytes;
+  // The start file is this program's from now on: read whole, then deleted.
+  if (!suite::TakeStartFile(startFile, bytes)) return false;
+  db::DbConnection* database = Database();
+  const CurrentUser user = ReadCurrentUser(database);
+  m_document = std::make_unique<CReporterDoc>(user.user);
+  if (!m_document->SetUpFromStartFile(bytes)) return false;
+  m_document->SetStation(StudyDeviceName(database, m_document->Study().GetInteger(2)));
+
+  const FormatSource source(m_programFolder, [this] { return Database(); });
+  const FormatLoad load = LoadDocumentFormat(*m_document, source, database);
+  if (load.outcome != FormatLoad::Outcome::Loaded) {
+    ShowMessage(Message::kFormatMissing,
+                m_suite.Strings().Format(Message::kFormatMissing,
+                                         {QString::number(load.formatId), load.cachePath}));
+    return false;
+  }
+  m_regTab = std::make_unique<suite::RegTabLibrary>(m_programFolder);
+  m_barCodes = std::make_unique<suite::BarCodeLibrary>(m_programFolder);
+  m_trigger = std::make_unique<suite::TriggerLibrary>(m_programFolder);
+  m_pictures = std::make_unique<PictureFiles>();
+  const PageEnvironment environment{m_programFolder, m_pictures.get(), m_barCodes.get(), nullptr};
+  m_page = std::make_unique<CReportPage>(environment);
+  if (!m_page->Build(m_document->FormatText(), m_document.get())) {
+    const FormatProblem problem =
+        m_page->Problems().empty() ? FormatProblem{} : m_page->Problems().back();
+    const TextPosition at =
+        PositionOf(m_document->FormatText(), std::max<qsizetype>(problem.offset, 0));
+    ShowMessage(Message::kFormatUnbalanced,
+                m_suite.Strings().Format(Message::kFormatUnbalanced,
+                                         {QString::number(load.formatId), QString::number(at.line),
+                                          QString::number(at.column)}));
+    return false;
+  }
+  m_frame = std::make_unique<MainFrame>(*m_document, *m_page, environment, m_suite.Strings());
+  AttachFrame();
+  return true;
+}
+
+void CReporterApp::AttachFrame() {
+  const QString title = suite::SiblingWindowTitle(suite::SiblingProgram::Reporter);
+  const QString patient = m_document->GetColumn(4).trimmed();
+  m_frame->setWindowTitle(patient.isEmpty() ? title : title + QStringLiteral(" - ") + patient);
+  m_frame->SetPrintOptions(m_printOptions);
+  if (!m_backgroundFile.isEmpty()) {
+    const QImage background(m_backgroundFile);
+    if (!background.isNull()) m_frame->SetBackground(background);
+  }
+  m_prompts = std::make_unique<UiPrompts>(m_frame.get());
+  CommandServices services;
+  services.database = [this] { return Database(); };
+  services.automation = &CreateBusObject;
+  services.placeBehind = [title](const QString& archiveTitle) {
+    return suite::WindowMessenger().PlaceBehind(archiveTitle, title);
+  };
+  services.clipboardImage = [] { return QApplication::clipboard()->image(); };
+  services.regTab = m_regTab.get();
+  services.trigger = m_trigger.get();
+  services.profile = &m_suite.Profile();
+  services.pictures = m_pictures.get();
+  services.mainWindow = static_cast<intptr_t>(m_frame->winId());
+  services.stowmarkTitle = suite::SiblingWindowTitle(suite::SiblingProgram::Stowmark);
+  services.appType = suite::AppType();
+  m_commands = std::make_unique<ReportCommands>(*m_document, *m_page, *m_prompts, m_suite.Strings(),
+                                                std::move(services));
+  m_frame->SetCommands(m_commands.get());
+
+  // The viewer finds this window by its title and sends 32788 after putting
+  // its picture on the clipboard.
+  m_endpoint = std::make_unique<suite::WindowEndpoint>();
+  m_endpoint->SetCommandHandler([this](int command) {
+    if (command == Command::kPasteImage) {
+      m_commands->TakeViewerImage();
+      m_frame->RefreshCommands();
+    } else {
+      m_frame->RunCommand(command);
+    }
+  });
+  m_endpoint->SetActivateHandler([this] {
+    m_frame->showNormal();
+    m_frame->raise();
+    m_frame->activateWindow();
+  });
+  m_endpoint->SetPlaceBehindHandler([this](const QString&) {
+    if (m_frame->isMinimized()) m_frame->showNormal();
+    m_frame->lower();
+  });
+  m_endpoint->Claim(title);
+
+  if (TimingEnabled()) {
+    m_frame->SetCloseWithoutAsking(true);
+    QObject::connect(m_frame.get(), &MainFrame::FirstPainted, m_frame.get(), [] {
+      std::fprintf(stderr, "first-paint-ms %lld\n",
+                   static_cast<long long>(Clock().elapsed() + LaunchLeadMs()));
+      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    });
+  }
+}
+
+void CReporterApp::ShowMainWindow(suite::MainWindowShow /*show*/) {
+  if (!m_frame) return;
+  m_frame->show();
+  if (m_document->IsLocked()) {
+    m_prompts->ShowStatus(
+        m_suite.Strings().Format(Message::kReadOnlyUser, {m_document->User().name}));
+  }
+}
+
+}  // namespace tolmar::reporter
