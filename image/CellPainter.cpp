@@ -332,7 +332,14 @@ bool PaintInto(DicomImage& image, QPainter& p, const QRect& cell, const PaintCel
     }
   }
   ImageDisplayState& d = image.Display();
-  if (d.scoutLinesOn && image.Transforms().empty() && !o.drawingLayerActive && d.scoutLines.Exists()) {
+  if (!d.planning.empty()) {
+    // An image that carries planning lines shows them instead of its scout lines.
+    PlanningDrawOptions po;
+    po.printing = o.printing;
+    po.printerScale = o.printerRatio;
+    DrawPlanningObjects(p, cell, *place, image.PaddedColumns(), d.planning, po);
+  } else if (d.scoutLinesOn && image.Transforms().empty() && !o.drawingLayerActive &&
+             d.scoutLines.Exists()) {
     ScoutDrawOptions so;
     so.regionMode = s.seqLineRegion;
     so.drawOneSeries = s.drawOneSeries;

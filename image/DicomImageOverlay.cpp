@@ -74,6 +74,7 @@ void DicomImage::BuildDisplayTexts(const DicomDataSet& ds) {
   const DisplaySettings settings = CurrentDisplaySettings();
   m_display.plane.Read(ds, m_columnSpacing, m_rowSpacing, m_paddedColumns, m_rows, settings.checkFrameUid);
   m_display.scoutLinesOn = settings.seqLines;
+  m_display.planning = ReadPlanningObjects(ds);
 
   BuildOverlayItems(ds, settings);
 

@@ -7,6 +7,7 @@
 
 #include "ImageRect.h"
 #include "PaletteSegment.h"
+#include "PlanningLines.h"
 #include "ScoutLineSet.h"
 #include "ScoutPlane.h"
 #include "dicom/ImageInfoTable.h"
@@ -40,6 +41,8 @@ struct ImageDisplayState {
   ScoutPlane plane;
   ScoutLineSet scoutLines;
   bool scoutLinesOn = true;
+  // Planning lines or blocks read from the file; drawn instead of the scout lines.
+  std::vector<PlanningObject> planning;
 
   ImageMouseState mouse;
 

@@ -26,6 +26,7 @@ constexpr StringTable::Entry kEntries[] = {
     {168, "表现：%s"},
     {170, "印象：%s"},
     {175, "您确认要删除所有的标注吗？"},
+    {183, "Seq%d"},
     {186,
      "DICOM图像文件(*.IMG)|*.IMG|DICOM标准文件(*.DCM)|*.DCM|JPG图像文件(*.JPG)|*.JPG|所有文件(*.*)|"
      "*.*||"},

@@ -10,11 +10,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPushButton>
-#include <QTabWidget>
 
 #include "suite/SuiteStrings.h"
 #include "viewer/CPictoriumDoc.h"
@@ -79,7 +79,8 @@ TEST(CineAndReconstructionWindow, PlaysAClipFromThePanelAndDragsACuttingLine) {
     pages->setCurrentWidget(page);
     QTest::qWait(50);
     auto button = [page](int id) { return page->findChild<QPushButton*>(QString::number(id)); };
-    for (const int id : {32867, 32866, 32862, 32864, 32869, 32865, 32868}) ASSERT_TRUE(button(id)) << id;
+    for (const int id : {32867, 32866, 32862, 32864, 32869, 32865, 32868})
+      ASSERT_TRUE(button(id)) << id;
     auto* label = page->findChild<QLabel*>(QStringLiteral("1245"));
     auto* slider = page->findChild<QSlider*>(QStringLiteral("1219"));
     ASSERT_TRUE(label && slider);
@@ -88,7 +89,8 @@ TEST(CineAndReconstructionWindow, PlaysAClipFromThePanelAndDragsACuttingLine) {
 
     QTest::mouseClick(button(32862), Qt::LeftButton);
     EXPECT_TRUE(frame.Cine().Player().Playing());
-    EXPECT_TRUE(WaitFor([&] { return !button(32862)->isEnabled(); }, 5000)) << "play is off while playing";
+    EXPECT_TRUE(WaitFor([&] { return !button(32862)->isEnabled(); }, 5000))
+        << "play is off while playing";
     EXPECT_TRUE(WaitFor([&] { return clip->CurrentFrame() >= 3; }, 5000))
         << "the timer steps the frames";
     Shot(frame, "cine-playing.png");
