@@ -28,9 +28,12 @@ ReporterTestDatabase::ReporterTestDatabase() {
     m_reason = QStringLiteral("cannot write odbc.ini");
     return;
   }
-  file.write(QStringLiteral("[TolmarPacs]\nDriver=SQLite3\nDatabase=%1\nTimeout=20000\n")
-                 .arg(m_folder.filePath(QStringLiteral("pacs.db")))
-                 .toUtf8());
+  // "Pacs" (the term tables) is the same database, as the embedded set-up makes it.
+  for (const char* dsn : {"TolmarPacs", "Pacs"}) {
+    file.write(QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2\nTimeout=20000\n")
+                   .arg(QLatin1String(dsn), m_folder.filePath(QStringLiteral("pacs.db")))
+                   .toUtf8());
+  }
   file.close();
   setenv("ODBCINI", QFile::encodeName(ini).constData(), 1);
   if (!m_db.Open() || !db::CreateSchema(m_db)) {
@@ -42,7 +45,9 @@ ReporterTestDatabase::ReporterTestDatabase() {
 
 bool ReporterTestDatabase::Empty() {
   for (const char* table : {"T_PATIENT", "T_STUDY", "T_REPORT", "T_RPT_FORMAT", "T_UNIQUE_ID",
-                            "T_USER", "T_DEVICE", "T_DEV_PARAM"}) {
+                            "T_USER", "T_DEVICE", "T_DEV_PARAM", "T_RPT_TEMPL_DICT",
+                            "T_RPT_TERM_DICT", "T_RPT_PLACE_NAME", "T_RPT_TAB_DEF",
+                            "T_RPT_TAB_COND"}) {
     if (!m_db.ExecuteSQL(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)))) return false;
   }
   // The counters start again, so the process must not remember the old ones.
