@@ -1,6 +1,8 @@
 #include "ReporterTestSupport.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 
@@ -77,6 +79,21 @@ db::STUDY_RECORD ReporterTestDatabase::StudyRecord(int32_t studyKey) {
   std::vector<db::STUDY_RECORD> records;
   db::ReadStudyRecords(m_db, QStringLiteral("F_STU_ID=%1").arg(studyKey), {}, records);
   return records.empty() ? db::STUDY_RECORD() : records.front();
+}
+
+bool HasProgram(const char* program) {
+  return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
+}
+
+QString RunProgram(const QString& program, const QStringList& arguments, QString* error) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0) {
+    if (error) *error = program + QStringLiteral(": ") + QString::fromUtf8(process.readAllStandardError());
+    return {};
+  }
+  return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 int StoreReportsChild(const char* dsn, int studyKey, int count) {
