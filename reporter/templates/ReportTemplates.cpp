@@ -156,9 +156,15 @@ TemplateStore::Result TemplateStore::Add(const ReportUser& user, bool shared,
                                          const QString& placeCode, const QString& name,
                                          int32_t protocolNumber, const TemplateBody& body) {
   const int32_t owner = shared ? 0 : user.id;
-  if (!MayMaintain(user, owner)) return Fail(Outcome::NoRight);
-  if (placeCode.trimmed().isEmpty()) return Fail(Outcome::NotFound, QStringLiteral("no place"));
-  if (protocolNumber < 0) return Fail(Outcome::NotFound, QStringLiteral("negative number"));
+  const auto refuse = [](Outcome outcome, const QString& reason = {}) {
+    Result result;
+    result.outcome = outcome;
+    result.error = reason;
+    return result;
+  };
+  if (!MayMaintain(user, owner)) return refuse(Outcome::NoRight);
+  if (placeCode.trimmed().isEmpty()) return refuse(Outcome::NotFound, QStringLiteral("no place"));
+  if (protocolNumber < 0) return refuse(Outcome::NotFound, QStringLiteral("negative number"));
   if (!m_db.BeginTransaction()) return Fail(Outcome::DatabaseError, m_db.LastError());
 
   QString error;
