@@ -38,7 +38,7 @@ QAudioFormat QtFormat(const PcmFormat& format) {
 
 class QtAudioInput : public AudioInput {
  public:
-  DeviceResult Open(const PcmFormat& format, int bufferBytes, int queuedBuffers,
+  DeviceResult Open(const PcmFormat& format, int bufferBytes, int /*queuedBuffers*/,
                     BufferHandler onBuffer) override {
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull()) return {1, QStringLiteral("There is no sound input device.")};
@@ -46,8 +46,10 @@ class QtAudioInput : public AudioInput {
     if (!device.isFormatSupported(qtFormat))
       return {1, QStringLiteral("The sound input device cannot record this format.")};
     m_source = std::make_unique<QAudioSource>(device, qtFormat);
-    // The device holds as many buffers as the recorder would queue.
-    m_source->setBufferSize(bufferBytes * queuedBuffers);
+    // The device hands over one buffer at a time (its fragment), every 125 ms;
+    // the sound server keeps what the recorder has not taken yet, far more
+    // than the buffers the recorder would queue.
+    m_source->setBufferSize(bufferBytes);
     m_bufferBytes = bufferBytes;
     m_onBuffer = std::move(onBuffer);
     return DeviceResult::Success();

@@ -54,7 +54,12 @@ ReportDictionaries::ReportDictionaries(DictionaryContext context, MainFrame& fra
   auto* phraseDock = new QDockWidget(m_context.Text(466), &m_frame);
   phraseDock->setObjectName(QStringLiteral("PhraseDock"));
   phraseDock->setWidget(m_phrases);
-  m_frame.addDockWidget(Qt::RightDockWidgetArea, phraseDock);
+  // Both sit left of the page, the phrases below the tabs.
+  m_frame.addDockWidget(Qt::LeftDockWidgetArea, phraseDock);
+  m_frame.splitDockWidget(tabsDock, phraseDock, Qt::Vertical);
+  m_frame.resizeDocks({tabsDock}, {250}, Qt::Horizontal);
+  m_frame.resizeDocks({tabsDock, phraseDock}, {600, 200}, Qt::Vertical);
+  m_frame.resize(std::min(m_frame.width() + 260, 1400), m_frame.height());
 
   m_window = new TermWindow(m_context, &m_frame);
 
