@@ -7,6 +7,7 @@
 
 #include "ReporterTestSupport.h"
 #include "reporter/document/CReporterDoc.h"
+#include "reporter/document/CurrentUser.h"
 #include "reporter/page/CReportPage.h"
 #include "reporter/templates/ReportTemplates.h"
 #include "reporter/templates/TemplateApply.h"
@@ -235,6 +236,19 @@ TEST_F(Templates, AddingAndDeletingTouchBothRowsOrNeither) {
   ASSERT_TRUE(m_db->ExecuteSQL(QStringLiteral("UPDATE T_REPORT SET F_STU_ID=77")));
   ASSERT_TRUE(store.Delete(m_keeper, kept).Ok());
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_REPORT WHERE F_STU_ID=77")), 1);
+}
+
+TEST_F(Templates, TheRightToKeepSharedTemplatesComesWithTheUser) {
+  const auto rights = [&](const char* name) { return ReadCurrentUser(m_db, QString::fromLatin1(name)).user; };
+  // No user administration: the one user keeps them.
+  EXPECT_TRUE(MayMaintain(rights("anyone"), 0));
+  ASSERT_TRUE(m_db->ExecuteSQL(QStringLiteral(
+      "INSERT INTO T_USER (F_USER_ID,F_USER_NAME,F_USER_SYS,F_USER_FLAG) VALUES (4,'keeper',0,?),(5,'writer',0,?)"),
+                               {0x80040, 0x40}));
+  EXPECT_TRUE(MayMaintain(rights("keeper"), 0));
+  EXPECT_FALSE(MayMaintain(rights("writer"), 0));
+  EXPECT_TRUE(MayMaintain(rights("writer"), 5));  // his own
+  EXPECT_FALSE(MayMaintain(rights("stranger"), 0));
 }
 
 TEST(TemplatePreviewText, ShowsTheFindingsThenImpressionsAndTheFilledShortFields) {
