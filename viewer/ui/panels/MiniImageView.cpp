@@ -38,8 +38,15 @@ MiniImageView::MiniImageView(MainFrame& frame, QWidget* parent) : QWidget(parent
   setObjectName(QStringLiteral("MiniImageView"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(40, 40);
-  m_maker = std::make_unique<ThumbnailMaker>([this] { update(); });
-  connect(&m_frame.View(), &PictoriumView::Changed, this, qOverload<>(&QWidget::update));
+  m_repaint.setSingleShot(true);
+  m_repaint.setInterval(kRepaintMs);
+  connect(&m_repaint, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+  m_maker = std::make_unique<ThumbnailMaker>([this] { ScheduleRepaint(); });
+  connect(&m_frame.View(), &PictoriumView::Changed, this, &MiniImageView::ScheduleRepaint);
+}
+
+void MiniImageView::ScheduleRepaint() {
+  if (!m_repaint.isActive()) m_repaint.start();
 }
 
 MiniImageView::~MiniImageView() = default;
