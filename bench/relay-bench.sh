@@ -4,6 +4,8 @@
 #      series from Orthanc on loopback into the image folder, every file filed in the
 #      database, the file list answered (the server already running, as on a workstation);
 #   B: DCMTK's `getscu` of the same study into a folder (receive, write, nothing more).
+# The timed runs load a study that is here already (files replaced, rows found); the
+# first load of each, into an empty folder and database, is timed once beforehand.
 # Farm-bench runs A and B in turn and takes the ratio A/B pair by pair.
 # Goal: within 1.2 times getscu. Figures go to bench/RESULTS.md.
 #
@@ -64,11 +66,17 @@ echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 echo "series: $slices slices, $(du -sh "$series" | cut -f1)"
 dbus-run-session --config-file="$build/dbus/session.conf" -- bash -c "
   set -e
-  # The first load starts the server and files the study; it must give every slice.
+  # The first load starts the server and files every slice anew (new files, new rows);
+  # it must give every slice. Timed once each, as the cold case.
+  '$tolmar' relay 2 ORTHANC '' '' '' --wait 600 >/dev/null
+  start=\$(date +%s.%N)
   count=\$('$tolmar' relay 20 ORTHANC '' ';~;;~;OBJECT_UID=$study' STUDY --wait 600 | grep -o ';~;' | wc -l)
+  middle=\$(date +%s.%N)
   [ \"\$count\" = '$slices' ] || { echo \"relay answered \$count files, not $slices\" >&2; exit 1; }
   getscu -S -aec ORTHANC -od '$work/getscu' 127.0.0.1 $dicom_port -k 0008,0052=STUDY -k 0020,000D=$study
+  end=\$(date +%s.%N)
   [ \"\$(ls '$work/getscu' | wc -l)\" = '$slices' ] || { echo 'getscu did not retrieve every slice' >&2; exit 1; }
+  awk -v a=\$start -v b=\$middle -v c=\$end 'BEGIN { printf \"cold, once each: relay %.2f s (server already started), getscu %.2f s\\n\", b - a, c - b }'
   farm-bench -n $runs --timeout 1800 \
     --vs \"getscu -S -aec ORTHANC -od $work/getscu 127.0.0.1 $dicom_port -k 0008,0052=STUDY -k 0020,000D=$study\" \
     -- '$tolmar' relay 20 ORTHANC '' ';~;;~;OBJECT_UID=$study' STUDY --wait 600

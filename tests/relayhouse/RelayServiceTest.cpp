@@ -522,6 +522,34 @@ TEST_F(RelayServiceTest, CopyToAFolderArchiveThenLoadAndDeleteThere) {
       0);
 }
 
+TEST_F(RelayServiceTest, AFolderArchiveListsNoImageWhoseFileIsGone) {
+  ASSERT_EQ(Relay(2, QStringLiteral("ORTHANC"), QString(), QStringLiteral(";~;PATIENT_NAME=WANG*"),
+                  QString())
+                .result,
+            0);
+  Answer answer =
+      Relay(257, QStringLiteral("ORTHANC"), QStringLiteral("ARCHIVE"),
+            QStringLiteral("|*|;~;LEVEL=STUDY;~;OBJECT_UID=1.2.840.1978.7.1.77.3"), QString());
+  ASSERT_EQ(answer.result, 0) << Show(answer);
+  answer = Relay(20, QStringLiteral("ARCHIVE"), QString(),
+                 QStringLiteral(";~;;~;OBJECT_UID=1.2.840.1978.7.1.77.3"), QStringLiteral("STUDY"));
+  ASSERT_EQ(answer.result, 0) << Show(answer);
+  const QStringList files = suite::SplitItems(answer.text);
+  ASSERT_EQ(files.size(), 1);
+  ASSERT_TRUE(QFile::remove(files.front()));
+  // Loading it now says so instead of handing the viewer a file that is not there ...
+  answer = Relay(20, QStringLiteral("ARCHIVE"), QString(),
+                 QStringLiteral(";~;;~;OBJECT_UID=1.2.840.1978.7.1.77.3"), QStringLiteral("STUDY"));
+  EXPECT_EQ(answer.result, 8) << Show(answer);
+  EXPECT_TRUE(
+      answer.text.contains(QStringLiteral("none of the 1 image files is on this workstation")))
+      << Show(answer);
+  // ... and querying the archive again drops its rows.
+  answer = Relay(2, QStringLiteral("ARCHIVE"), QString(), QString(), QString());
+  ASSERT_EQ(answer.result, 0) << Show(answer);
+  EXPECT_FALSE(Names(QStringLiteral("ARCHIVE")).contains(QStringLiteral("WANG^FANG")));
+}
+
 TEST_F(RelayServiceTest, DiscsAreRestoredToThePatientListAndTheirImagesCleared) {
   // A disc buffer holding LIU^YANG's study, burnt on disc 3.
   ASSERT_EQ(Relay(2, QStringLiteral("ORTHANC"), QString(), QStringLiteral(";~;PATIENT_NAME=LIU*"),
