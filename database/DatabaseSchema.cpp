@@ -10,6 +10,7 @@
 #include "database/CTablePatient.h"
 #include "database/CTablePrintQueue.h"
 #include "database/CTableQuickReport.h"
+#include "database/CTableRelayQueue.h"
 #include "database/CTableReport.h"
 #include "database/CTableRptFormat.h"
 #include "database/CTableRptPlaceName.h"
@@ -54,6 +55,7 @@ constexpr IndexSchema kIndexes[] = {
     {"I_IMAGE_UID", "T_IMAGE", "F_SER_ID,F_SOP_UID", true},
     {"I_REPORT_STUDY", "T_REPORT", "F_STU_ID", false},
     {"I_DEV_PARAM", "T_DEV_PARAM", "F_DEV_ID,F_PARAM_NAME", false},
+    {"I_RELAY_QUEUE", "T_RELAY_QUEUE", "F_STATION,F_STATUS,F_REQ_ID", false},
 };
 
 QString StudyViewSelect() {
@@ -108,7 +110,7 @@ std::vector<TableSchema> SchemaTables() {
           Describe<CTableRptTabDef>(),   Describe<CTableRptTabCond>(),   Describe<CTableQuickReport>(),
           Describe<CTableImgGroup>(),    Describe<CTableColCfg>(),       Describe<CTablePrintQueue>(),
           Describe<CTablePatient>(),     Describe<CTableStudy>(),        Describe<CTableSeries>(),
-          Describe<CTableImage>()};
+          Describe<CTableImage>(),       Describe<CTableRelayQueue>()};
 }
 
 std::vector<ViewSchema> SchemaViews() {

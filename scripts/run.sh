@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The suite's main job on its embedded default: build, write the demo study with the
 # suite's own writer, prepare the embedded database (SQLite through ODBC: data sources,
-# schema) and file the demo study in it, then open the study.
+# schema) and file the demo study in it, then start the archive manager on it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -28,9 +28,16 @@ if [ -n "$demo_study" ] && "$tolmar" report start-file "$demo_study" "$data/demo
 fi
 rm -f "$data/demo-report.kt"
 "$tolmar" scan --full "$demo"
-# Open the demo study in the viewer when there is a display to show it on.
+# Start the archive manager on the embedded database when there is a display to show
+# it on; the demo study is its first device's list, and "图像" opens it in the viewer.
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  sh "$root/scripts/view-demo.sh" "$root/build" "$demo"
+  if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    "$root/build/bin/Stowmark"
+  else
+    # The programs talk over the session bus; give them one for this run.
+    dbus-run-session -- "$root/build/bin/Stowmark"
+  fi
 else
-  echo "run: no display; open the study with: sh scripts/view-demo.sh build '$demo'"
+  echo "run: no display; start the archive manager with: build/bin/Stowmark"
+  echo "run: or open the study in the viewer with: sh scripts/view-demo.sh build '$demo'"
 fi

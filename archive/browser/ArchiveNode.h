@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMap>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -194,11 +195,18 @@ class ArchiveNode {
   bool selected = false;    // selected in the list
   bool thumbnailLoaded = false;
   QImage thumbnail;
-  bool detailsModified = false;  // patient details edited and not saved
-  bool fullRecord = false;       // the study record holds every column
-  DeviceCondition condition;     // devices
-  bool discCatalogue = false;    // devices: entries from the catalogue files
-  QString discLabel;             // devices: the disc's "DISKID" text
+  bool detailsModified = false;    // patient details edited and not saved
+  std::vector<int> editedColumns;  // which study columns, for the save
+  void MarkEdited(int columnId) {
+    detailsModified = true;
+    if (std::find(editedColumns.begin(), editedColumns.end(), columnId) == editedColumns.end()) {
+      editedColumns.push_back(columnId);
+    }
+  }
+  bool fullRecord = false;     // the study record holds every column
+  DeviceCondition condition;   // devices
+  bool discCatalogue = false;  // devices: entries from the catalogue files
+  QString discLabel;           // devices: the disc's "DISKID" text
 
  private:
   friend class NodeRegistry;

@@ -52,7 +52,7 @@ db::STUDY_RECORD RecordFromRow(const StudyColumnSet& set, const BulkRow& row, in
     if (set.columns[i]->isInteger) {
       record.SetInteger(set.columns[i]->columnId, static_cast<int32_t>(row.Integer(column)));
     } else {
-      record.SetColumn(set.columns[i]->columnId, row.Text(column).toUtf8().toStdString());
+      record.SetColumn(set.columns[i]->columnId, row.Utf8(column));
     }
   }
   return record;

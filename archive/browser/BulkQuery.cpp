@@ -12,7 +12,10 @@
 namespace tolmar::archive {
 namespace {
 
-constexpr SQLULEN kRowsPerFetch = 256;
+// Rows per driver call: enough to make the calls few, few enough that each
+// column's buffer stays below the allocator's mmap threshold and is reused
+// from one query to the next instead of being faulted in afresh.
+constexpr SQLULEN kRowsPerFetch = 100;
 
 SQLHDBC ConnectionHandle(db::DbConnection& db) {
   QSqlDatabase database = db.Database();
@@ -40,12 +43,19 @@ struct StatementDeleter {
 };
 using StatementHandle = std::unique_ptr<void, StatementDeleter>;
 
+// Bytes one text value may take in a block: UTF-8 takes at most four bytes a
+// character, UTF-16 two units; one more for the terminator the driver writes.
+size_t TextStride(const BulkColumn& column, bool utf8) {
+  const auto chars = static_cast<size_t>(column.maxChars);
+  return utf8 ? chars * 4 + 1 : (chars + 1) * sizeof(char16_t);
+}
+
 // Column-wise buffers of one block of rows.
 class BlockRow : public BulkRow {
  public:
-  BlockRow(const std::vector<BulkColumn>& columns, const std::vector<std::vector<char>>& buffers,
-           const std::vector<std::vector<SQLLEN>>& indicators)
-      : m_columns(columns), m_buffers(buffers), m_indicators(indicators) {}
+  BlockRow(const std::vector<BulkColumn>& columns, const std::vector<std::unique_ptr<char[]>>& buffers,
+           const std::vector<std::vector<SQLLEN>>& indicators, bool utf8)
+      : m_columns(columns), m_buffers(buffers), m_indicators(indicators), m_utf8(utf8) {}
 
   void SetRow(SQLULEN row) { m_row = row; }
 
@@ -57,21 +67,36 @@ class BlockRow : public BulkRow {
     const SQLLEN indicator = m_indicators[c][m_row];
     if (indicator == SQL_NULL_DATA) return {};
     if (m_columns[c].kind == BulkColumn::Kind::Integer) return QString::number(Integer(column));
-    const size_t stride = static_cast<size_t>(m_columns[c].maxChars + 1) * sizeof(char16_t);
-    const auto* text = reinterpret_cast<const char16_t*>(m_buffers[c].data() + stride * m_row);
+    if (m_utf8) return QString::fromUtf8(Bytes(c), static_cast<qsizetype>(indicator));
+    const auto* text = reinterpret_cast<const char16_t*>(Bytes(c));
     return QString::fromUtf16(text, static_cast<qsizetype>(indicator) / 2);
+  }
+  std::string Utf8(int column) const override {
+    const auto c = static_cast<size_t>(column);
+    const SQLLEN indicator = m_indicators[c][m_row];
+    if (indicator == SQL_NULL_DATA) return {};
+    if (m_columns[c].kind == BulkColumn::Kind::Integer) return std::to_string(Integer(column));
+    if (m_utf8) return std::string(Bytes(c), static_cast<size_t>(indicator));
+    const auto* text = reinterpret_cast<const char16_t*>(Bytes(c));
+    const QByteArray bytes = QStringView(text, static_cast<qsizetype>(indicator) / 2).toUtf8();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
   }
   qint64 Integer(int column) const override {
     const auto c = static_cast<size_t>(column);
     if (m_indicators[c][m_row] == SQL_NULL_DATA) return 0;
     if (m_columns[c].kind == BulkColumn::Kind::Text) return Text(column).trimmed().toLongLong();
-    return reinterpret_cast<const SQLBIGINT*>(m_buffers[c].data())[m_row];
+    return reinterpret_cast<const SQLBIGINT*>(m_buffers[c].get())[m_row];
   }
 
  private:
+  const char* Bytes(size_t c) const {
+    return m_buffers[c].get() + TextStride(m_columns[c], m_utf8) * m_row;
+  }
+
   const std::vector<BulkColumn>& m_columns;
-  const std::vector<std::vector<char>>& m_buffers;
+  const std::vector<std::unique_ptr<char[]>>& m_buffers;
   const std::vector<std::vector<SQLLEN>>& m_indicators;
+  bool m_utf8;
   SQLULEN m_row = 0;
 };
 
@@ -81,6 +106,7 @@ class VariantRow : public BulkRow {
   explicit VariantRow(const db::SqlRow& row) : m_row(row) {}
   bool IsNull(int column) const override { return m_row.value(column).isNull(); }
   QString Text(int column) const override { return m_row.value(column).toString(); }
+  std::string Utf8(int column) const override { return Text(column).toUtf8().toStdString(); }
   qint64 Integer(int column) const override { return m_row.value(column).toLongLong(); }
 
  private:
@@ -89,7 +115,7 @@ class VariantRow : public BulkRow {
 
 enum class BulkOutcome { Done, Failed, Truncated };
 
-BulkOutcome RunBlocks(SQLHDBC connection, const QString& sql, const QVariantList& params,
+BulkOutcome RunBlocks(SQLHDBC connection, bool utf8, const QString& sql, const QVariantList& params,
                       const std::vector<BulkColumn>& columns,
                       const std::function<void(const BulkRow&)>& onRow, QString& error) {
   SQLHSTMT raw = nullptr;
@@ -153,25 +179,25 @@ BulkOutcome RunBlocks(SQLHDBC connection, const QString& sql, const QVariantList
       !SQL_SUCCEEDED(SQLSetStmtAttr(raw, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0))) {
     return fail();
   }
-  std::vector<std::vector<char>> buffers(columns.size());
+  std::vector<std::unique_ptr<char[]>> buffers(columns.size());
   std::vector<std::vector<SQLLEN>> indicators(columns.size());
   for (size_t c = 0; c < columns.size(); ++c) {
     indicators[c].assign(kRowsPerFetch, 0);
     SQLRETURN rc;
     if (columns[c].kind == BulkColumn::Kind::Integer) {
-      buffers[c].assign(kRowsPerFetch * sizeof(SQLBIGINT), 0);
-      rc = SQLBindCol(raw, static_cast<SQLUSMALLINT>(c + 1), SQL_C_SBIGINT, buffers[c].data(), 0,
+      buffers[c].reset(new char[kRowsPerFetch * sizeof(SQLBIGINT)]);
+      rc = SQLBindCol(raw, static_cast<SQLUSMALLINT>(c + 1), SQL_C_SBIGINT, buffers[c].get(), 0,
                       indicators[c].data());
     } else {
-      const size_t stride = static_cast<size_t>(columns[c].maxChars + 1) * sizeof(char16_t);
-      buffers[c].assign(kRowsPerFetch * stride, 0);
-      rc = SQLBindCol(raw, static_cast<SQLUSMALLINT>(c + 1), SQL_C_WCHAR, buffers[c].data(),
-                      static_cast<SQLLEN>(stride), indicators[c].data());
+      const size_t stride = TextStride(columns[c], utf8);
+      buffers[c].reset(new char[kRowsPerFetch * stride]);
+      rc = SQLBindCol(raw, static_cast<SQLUSMALLINT>(c + 1), utf8 ? SQL_C_CHAR : SQL_C_WCHAR,
+                      buffers[c].get(), static_cast<SQLLEN>(stride), indicators[c].data());
     }
     if (!SQL_SUCCEEDED(rc)) return fail();
   }
 
-  BlockRow row(columns, buffers, indicators);
+  BlockRow row(columns, buffers, indicators, utf8);
   for (;;) {
     const SQLRETURN rc = SQLFetch(raw);
     if (rc == SQL_NO_DATA) break;
@@ -208,7 +234,11 @@ bool RunBulkQuery(db::DbConnection& db, const QString& sql, const QVariantList& 
   }
   const QString translated = db.Dialect().Translate(sql);
   if (SQLHDBC connection = ConnectionHandle(db)) {
-    const BulkOutcome outcome = RunBlocks(connection, translated, params, columns, onRow, error);
+    // The SQLite driver keeps texts as UTF-8 and hands them over as they are;
+    // other drivers convert to the client's code page unless asked for UTF-16.
+    const bool utf8 = db.Dialect().Engine() == db::SqlEngine::Sqlite;
+    const BulkOutcome outcome =
+        RunBlocks(connection, utf8, translated, params, columns, onRow, error);
     if (outcome == BulkOutcome::Done) return true;
     if (outcome == BulkOutcome::Failed) return false;
     if (onRestart) onRestart();

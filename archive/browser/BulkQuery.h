@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tolmar::db {
@@ -24,6 +25,8 @@ class BulkRow {
   virtual ~BulkRow() = default;
   virtual bool IsNull(int column) const = 0;
   virtual QString Text(int column) const = 0;
+  // The text as UTF-8 bytes, converted once (study records keep UTF-8).
+  virtual std::string Utf8(int column) const = 0;
   virtual qint64 Integer(int column) const = 0;
 };
 

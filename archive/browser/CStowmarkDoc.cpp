@@ -224,6 +224,7 @@ bool CStowmarkDoc::SaveAllDetails() {
   for (ArchiveNode* node : edited) {
     if (m_detailsSaver && m_detailsSaver(*node)) {
       node->detailsModified = false;
+      node->editedColumns.clear();
     } else {
       saved = false;
     }

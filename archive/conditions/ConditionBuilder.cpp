@@ -107,17 +107,19 @@ QString CompactDay(const QDate& day, int dayOffset) {
 BuiltCondition BuildQueryBarCondition(const QueryBarInput& input, int infoMode) {
   BuiltCondition built;
   const QString name = input.name.trimmed();
+  const QString patientNumber = input.patientNumber.trimmed();
   const QString studyNumber = input.studyNumber.trimmed();
   const QString modality = input.modality.trimmed();
   const QString sex = input.sexIndex >= 0 && input.sexIndex < kSexCodes.size()
                           ? kSexCodes[input.sexIndex]
                           : QString();
-  built.refusedValue = FirstRefused({name, studyNumber, modality, input.recentDays});
+  built.refusedValue = FirstRefused({name, patientNumber, studyNumber, modality, input.recentDays});
   if (built.Refused()) return built;
   const bool useDates = input.useDateRange && input.firstDay.isValid() && input.lastDay.isValid();
 
   std::vector<SqlCondition> terms;
   if (!name.isEmpty()) terms.push_back(Contains("F_PAT_NAME", name));
+  if (!patientNumber.isEmpty()) terms.push_back(Contains("F_PAT_NO", patientNumber));
   const bool standard = infoMode == InfoMode::kStandardPatient;
   if (!standard && !studyNumber.isEmpty()) terms.push_back(Contains("F_STU_NO", studyNumber));
   if (!sex.isEmpty()) {
@@ -158,6 +160,8 @@ BuiltCondition BuildQueryBarCondition(const QueryBarInput& input, int infoMode) 
 
   using namespace suite;
   if (!name.isEmpty()) built.deviceForm += kSeparator + ObjectKey::kPatientName + name + u'*';
+  if (!patientNumber.isEmpty())
+    built.deviceForm += kSeparator + ObjectKey::kPatientNo + patientNumber;
   if (!studyNumber.isEmpty()) built.deviceForm += kSeparator + ObjectKey::kPatientNo + studyNumber;
   if (!sex.isEmpty()) built.deviceForm += kSeparator + ObjectKey::kPatientSex + sex;
   if (useDates) {

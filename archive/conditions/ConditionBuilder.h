@@ -21,6 +21,9 @@ struct QueryBarInput {
   QDate firstDay;
   QDate lastDay;
   QString recentDays;  // an entry of the combo box or a typed number
+  // Not a control of the bar: the patient number `tolmar query --number` adds,
+  // after the name, as the condition dialog's patient number does.
+  QString patientNumber;
 };
 
 // The condition dialog's fields, as typed (trimmed on the right when used).

@@ -439,14 +439,12 @@ bool ArchiveLauncher::WriteDetails(ArchiveNode& entry, const QList<int>& fields,
   db::STUDY_RECORD* record = entry.StudyRecord();
   if (!record) return false;
   const QVariantList values = texts.toList();
-  bool changed = false;
   for (qsizetype i = 0; i < fields.size() && i < values.size(); ++i) {
     const QString text = values[i].toString();
     if (text.isEmpty()) continue;
     record->SetColumn(fields[i], text.toUtf8().toStdString());
-    changed = true;
+    entry.MarkEdited(fields[i]);
   }
-  if (changed) entry.detailsModified = true;
   return true;
 }
 

@@ -1,36 +1,39 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
-#include <map>
+#include <memory>
 
-// The requests the stand-in server holds. Every command is accepted and
-// finishes after a configurable delay with an empty answer; requests are
-// known only to the peer that added them.
+#include "RelaySettings.h"
+
+namespace tolmar::db {
+class DbConnection;
+}
+
+namespace tolmar::relay {
+
+class CommandWorkers;
+
+// The two methods of "TolmarPacs.Relayhouse". AddCommand checks and queues a
+// command in the database and answers its request identifier; QueryCommand reads
+// its state there. Both run on the bus thread with a connection of their own.
 class RelayhouseService {
  public:
-  static constexpr int kUnknownRequest = 2;
-  static constexpr int kBadArguments = 3;
+  RelayhouseService(const RelaySettings& settings, CommandWorkers& workers);
+  ~RelayhouseService();
 
-  explicit RelayhouseService(int finishDelayMs = 0) : m_finishDelayMs(finishDelayMs) {}
-
-  // Method 2: (code, device, peer, 0, command, level, out, -1).
+  // Method 2: (code, device, peer, 0, command text, level, out, -1).
   QVariant AddCommand(QVariantList& arguments);
   // Method 6: (peer, request identifier, out).
   QVariant QueryCommand(QVariantList& arguments);
 
  private:
-  struct Request {
-    int code = 0;
-    QString device;
-    QString peer;
-    QString commandText;
-    QString level;
-    QElapsedTimer age;
-  };
+  bool OpenDatabase(QString& error);
 
-  int m_finishDelayMs;
-  long m_nextRequest = 1;
-  std::map<QString, Request> m_requests;
+  const RelaySettings& m_settings;
+  CommandWorkers& m_workers;
+  std::unique_ptr<db::DbConnection> m_db;
 };
+
+}  // namespace tolmar::relay

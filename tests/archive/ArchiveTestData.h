@@ -42,6 +42,18 @@ class ArchiveTestData {
     QVariant discNo;  // NULL when invalid
     QString transferTime;
   };
+  static StudyRow Row(int id, int patient, int device, QString uid, QString number, QString date,
+                      QString modality = QStringLiteral("CT")) {
+    StudyRow row;
+    row.id = id;
+    row.patient = patient;
+    row.device = device;
+    row.uid = std::move(uid);
+    row.number = std::move(number);
+    row.date = std::move(date);
+    row.modality = std::move(modality);
+    return row;
+  }
   bool Study(const StudyRow& row) {
     return m_db.ExecuteSQL(
         QStringLiteral(

@@ -7,6 +7,7 @@
 #include "archive/browser/InformationMode.h"
 #include "archive/browser/ListPaging.h"
 #include "archive/browser/NavigationHistory.h"
+#include "archive/browser/PatientDetails.h"
 
 namespace tolmar::archive::test {
 namespace {
@@ -23,12 +24,15 @@ class DeviceTree : public ArchiveFixture {
                                 QStringLiteral("F")));
     ASSERT_TRUE(m_data->Patient(11, 1, QStringLiteral("P11"), QStringLiteral("LI^LEI"),
                                 QStringLiteral("M")));
-    ASSERT_TRUE(m_data->Study({100, 10, 1, QStringLiteral("1.2.100"), QStringLiteral("S9"),
-                               QStringLiteral("2001.01.09 08:00:00")}));
-    ASSERT_TRUE(m_data->Study({101, 10, 1, QStringLiteral("1.2.101"), QStringLiteral("S10"),
-                               QStringLiteral("2001.01.10 08:00:00"), QStringLiteral("MR")}));
-    ASSERT_TRUE(m_data->Study({102, 11, 1, QStringLiteral("1.2.102"), QStringLiteral("s2"),
-                               QStringLiteral("2001.01.02 08:00:00")}));
+    ASSERT_TRUE(m_data->Study(ArchiveTestData::Row(100, 10, 1, QStringLiteral("1.2.100"),
+                                                   QStringLiteral("S9"),
+                                                   QStringLiteral("2001.01.09 08:00:00"))));
+    ASSERT_TRUE(m_data->Study(
+        ArchiveTestData::Row(101, 10, 1, QStringLiteral("1.2.101"), QStringLiteral("S10"),
+                             QStringLiteral("2001.01.10 08:00:00"), QStringLiteral("MR"))));
+    ASSERT_TRUE(m_data->Study(ArchiveTestData::Row(102, 11, 1, QStringLiteral("1.2.102"),
+                                                   QStringLiteral("s2"),
+                                                   QStringLiteral("2001.01.02 08:00:00"))));
     ASSERT_TRUE(m_data->Series(1000, 100, 2, QStringLiteral("1.2.100.2")));
     ASSERT_TRUE(m_data->Series(1001, 100, 1, QStringLiteral("1.2.100.1")));
     ASSERT_TRUE(m_data->Report(500, 100, QStringLiteral("DR")));
@@ -335,6 +339,39 @@ TEST_F(DeviceTree, DoubleClickFollowsTheActionOrTheEntryKind) {
   doc.ExpandEntry(*series);
   EXPECT_EQ(doc.Current(), series);
   EXPECT_TRUE(series->childrenLoaded);
+}
+
+}  // namespace
+}  // namespace tolmar::archive::test
+
+namespace tolmar::archive::test {
+namespace {
+
+TEST_F(DeviceTree, EditedPatientDetailsAreSavedColumnByColumn) {
+  Fill();
+  CStowmarkDoc& doc = MakeDoc();
+  doc.SetDetailsSaver([this](ArchiveNode& entry) {
+    QString error;
+    return SavePatientDetails(*m_db, entry, error);
+  });
+  doc.BuildTree();
+  ArchiveNode* study = DeviceNode(1)->Children()[0].get();  // study 101 of WANG^FANG
+  ASSERT_TRUE(EditDetail(*study, 4, QStringLiteral("O'NEIL^FANG")));
+  ASSERT_TRUE(EditDetail(*study, 25, QStringLiteral("胸部")));
+  EXPECT_FALSE(EditDetail(*study, 20, QStringLiteral("7"))) << "keys are not details";
+  EXPECT_TRUE(doc.HasUnsavedDetails());
+  ASSERT_TRUE(doc.SaveAllDetails());
+  EXPECT_FALSE(doc.HasUnsavedDetails());
+  std::vector<db::SqlRow> rows;
+  ASSERT_TRUE(
+      m_db->Select(QStringLiteral("SELECT p.F_PAT_NAME,s.F_STU_PLACE,s.F_STU_NO FROM T_STUDY s "
+                                  "JOIN T_PATIENT p ON p.F_PAT_ID=s.F_PAT_ID WHERE s.F_STU_ID=101"),
+                   {}, rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].value(0).toString(), QStringLiteral("O'NEIL^FANG"));
+  EXPECT_EQ(rows[0].value(1).toString(), QStringLiteral("胸部"));
+  EXPECT_EQ(rows[0].value(2).toString(), QStringLiteral("S10"))
+      << "columns not edited stay as they were";
 }
 
 }  // namespace

@@ -111,7 +111,9 @@ TEST_P(HostileValues, NamesFindExactlyWhatTheyName) {
     const SqlCondition condition = ByName(c.name);
     const std::string shown = c.name.left(40).toStdString();
     EXPECT_EQ(Listed(condition), c.expected) << shown;
-    if (c.textFormPortable) EXPECT_EQ(CountByText(condition), c.expected.size()) << shown;
+    if (c.textFormPortable) {
+      EXPECT_EQ(CountByText(condition), c.expected.size()) << shown;
+    }
   }
   QVariant studies;
   ASSERT_TRUE(m_db->SelectValue(QStringLiteral("SELECT COUNT(*) FROM T_STUDY"), {}, studies));

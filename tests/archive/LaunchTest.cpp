@@ -33,10 +33,12 @@ class Launching : public ArchiveFixture {
     ASSERT_TRUE(m_data->Param(2, QStringLiteral("AETitle"), QStringLiteral("CT1")));
     ASSERT_TRUE(m_data->Patient(10, 1, QStringLiteral("P10"), QStringLiteral("WANG^FANG"),
                                 QStringLiteral("F")));
-    ASSERT_TRUE(m_data->Study({100, 10, 1, QStringLiteral("1.2.3.4"), QStringLiteral("S1"),
-                               QStringLiteral("2001.01.09 08:00:00")}));
-    ASSERT_TRUE(m_data->Study({101, 10, 1, QStringLiteral("1.2.3.45"), QStringLiteral("S2"),
-                               QStringLiteral("2001.01.08 08:00:00")}));
+    ASSERT_TRUE(m_data->Study(ArchiveTestData::Row(100, 10, 1, QStringLiteral("1.2.3.4"),
+                                                   QStringLiteral("S1"),
+                                                   QStringLiteral("2001.01.09 08:00:00"))));
+    ASSERT_TRUE(m_data->Study(ArchiveTestData::Row(101, 10, 1, QStringLiteral("1.2.3.45"),
+                                                   QStringLiteral("S2"),
+                                                   QStringLiteral("2001.01.08 08:00:00"))));
     ASSERT_TRUE(m_data->Series(1000, 100, 2, QStringLiteral("1.2.3.4.2")));
     ASSERT_TRUE(m_data->Series(1001, 100, 1, QStringLiteral("1.2.3.4.1")));
     ASSERT_TRUE(m_data->Series(1010, 101, 1, QStringLiteral("1.2.3.45.1")));
@@ -142,8 +144,8 @@ TEST_F(Launching, ObjectTextsForEachPurpose) {
 TEST_F(Launching, DicomNodeEntriesGoByUniqueIdentifier) {
   ASSERT_TRUE(
       m_data->Patient(20, 2, QStringLiteral("R1"), QStringLiteral("REMOTE"), QStringLiteral("M")));
-  ASSERT_TRUE(m_data->Study(
-      {200, 20, 2, QStringLiteral("9.8.7"), QStringLiteral("R"), QStringLiteral("2001")}));
+  ASSERT_TRUE(m_data->Study(ArchiveTestData::Row(200, 20, 2, QStringLiteral("9.8.7"),
+                                                 QStringLiteral("R"), QStringLiteral("2001"))));
   ArchiveNode* remote = DeviceNode(2);
   remote->infoMode = InfoMode::kEnhancedStudy;
   m_prompts.answers = {false};  // no new query: the rows of the last one

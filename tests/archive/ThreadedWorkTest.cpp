@@ -43,8 +43,8 @@ class ThumbnailThread : public ArchiveFixture {
     EXPECT_TRUE(m_data->Device(1, QStringLiteral("本地存档")));
     EXPECT_TRUE(
         m_data->Patient(1, 1, QStringLiteral("P"), QStringLiteral("N"), QStringLiteral("M")));
-    EXPECT_TRUE(m_data->Study(
-        {10, 1, 1, QStringLiteral("1.2"), QStringLiteral("S"), QStringLiteral("2001")}));
+    EXPECT_TRUE(m_data->Study(ArchiveTestData::Row(10, 1, 1, QStringLiteral("1.2"),
+                                                   QStringLiteral("S"), QStringLiteral("2001"))));
     EXPECT_TRUE(m_data->Series(100, 10, 1, QStringLiteral("1.2.1")));
     for (int i = 1; i <= 3; ++i) {
       EXPECT_TRUE(m_data->Image(i, 100, i, QStringLiteral("1.2.1.%1").arg(i),

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   ConsoleHost host;
   using tolmar::viewer::FilmOutcome;
   const FilmOutcome outcome = tolmar::viewer::SendToFilm(
-      doc, tolmar::viewer::FilmSettings::Read(), tolmar::suite::ProgramFolder(),
+      doc, tolmar::viewer::FilmProgram::Read(), tolmar::suite::ProgramFolder(),
       QStringLiteral("Pictorium"), *windows, host);
   const char* text = outcome == FilmOutcome::Sent         ? "sent"
                      : outcome == FilmOutcome::Busy       ? "busy"

@@ -173,7 +173,7 @@ class FilmOutputTest : public ::testing::Test {
     std::memcpy(m_area->Data(), &firstWord, 4);
   }
   FilmOutcome Send(FakeHost& host) {
-    return SendToFilm(m_doc, FilmSettings{}, QStringLiteral("/nowhere/"),
+    return SendToFilm(m_doc, FilmProgram{}, QStringLiteral("/nowhere/"),
                       QStringLiteral("Pictorium"), m_windows, host);
   }
   uint32_t FirstWord() const {
@@ -231,7 +231,7 @@ TEST_F(FilmOutputTest, AJobCutShortTellsHowManyCellsWentAfterTheCommand) {
   for (auto& cell : big.Cells()) cell->SetSelected(0, true);
   MakeArea(film::kBufferSize, 0);
   FakeHost host(m_windows.events);
-  EXPECT_EQ(SendToFilm(big, FilmSettings{}, QString(), QString(), m_windows, host),
+  EXPECT_EQ(SendToFilm(big, FilmProgram{}, QString(), QString(), m_windows, host),
             FilmOutcome::Sent);
   const auto send = m_windows.events.indexOf("send Pellicor 32854");
   const auto cut = m_windows.events.indexOf("message 421 3,2");

@@ -34,8 +34,8 @@ std::atomic_ref<uint32_t> FirstWord(suite::SharedMemory& area) {
 
 }  // namespace
 
-FilmSettings FilmSettings::Read() {
-  FilmSettings settings;
+FilmProgram FilmProgram::Read() {
+  FilmProgram settings;
   settings.windowTitle = suite::SiblingWindowTitle(suite::SiblingProgram::Pellicor);
   settings.fileName = suite::PellicorFileName();
   settings.bringUp =
@@ -51,7 +51,7 @@ QString FilmProgramPath(const QString& programFolder, const QString& fileName) {
   return QFileInfo(bare).isFile() ? bare : path;
 }
 
-FilmOutcome SendToFilm(CPictoriumDoc& doc, const FilmSettings& settings,
+FilmOutcome SendToFilm(CPictoriumDoc& doc, const FilmProgram& settings,
                        const QString& programFolder, const QString& viewerTitle,
                        const OutputWindows& windows, FilmOutputHost& host) {
   WaitCursor cursor(host);

@@ -21,12 +21,13 @@ inline constexpr int kJobCut = 421;      // "%d cells, only the first %d sent"
 // The film program's command: a job is waiting in the swap area.
 inline constexpr int kFilmJobCommand = 32854;
 
-// The General values the film output reads.
-struct FilmSettings {
+// The film program as General names it: its window title, its file and
+// whether it is brought forward.
+struct FilmProgram {
   QString windowTitle = QStringLiteral("Pellicor");   // "PellicorName"
   QString fileName = QStringLiteral("Pellicor.EXE");  // "Pellicor file name"
   bool bringUp = true;                                // "PrintFilm"/"BringUp" > 0
-  static FilmSettings Read();
+  static FilmProgram Read();
 };
 
 // The program to start: the program folder followed by the file name. A
@@ -60,7 +61,7 @@ enum class FilmOutcome { Sent, Busy, NotStarted, Starting, OpenFailed, MapFailed
 //     film program never reads a job half written; a job cut short tells the
 //     user how many of its cells were sent (421);
 //  6. in every case after the area was opened, send the window command 32854.
-FilmOutcome SendToFilm(CPictoriumDoc& doc, const FilmSettings& settings,
+FilmOutcome SendToFilm(CPictoriumDoc& doc, const FilmProgram& settings,
                        const QString& programFolder, const QString& viewerTitle,
                        const OutputWindows& windows, FilmOutputHost& host);
 

@@ -26,6 +26,7 @@
 #include "viewer/ui/ShutterDialog.h"
 #include "viewer/ui/SortKeyDialog.h"
 #include "viewer/ui/StartTiming.h"
+#include "viewer/ui/panels/FrameBars.h"
 
 namespace tolmar::viewer {
 namespace {
@@ -120,6 +121,7 @@ MainFrame::MainFrame(CPictoriumDoc& doc, const ViewSettings& settings, suite::Pr
   connect(m_view, &PictoriumView::FullScreenToggled, this, &MainFrame::ToggleFullScreen);
   BuildMenus();
   m_output = new OutputCommands(*this, m_profile, m_strings);
+  m_bars = new FrameBars(*this, m_profile, m_strings);
   m_doc.AddObserver(this);
   m_model->Reinitialise();
   UpdateScrollBar();
@@ -338,6 +340,16 @@ void MainFrame::EndTimedRun() {
     return;
   }
   ReportTiming("last-cell-ms");
+  EndTimedThumbnails();
+}
+
+void MainFrame::EndTimedThumbnails() {
+  // A shown thumbnail bar is timed until it holds every thumbnail.
+  if (!m_bars->ThumbnailsSettled()) {
+    QTimer::singleShot(5, this, &MainFrame::EndTimedThumbnails);
+    return;
+  }
+  if (m_bars->Bar(FrameBar::Thumbnails)->isVisible()) ReportTiming("thumbnails-ms");
   ReportPeakResidentSize();
   QApplication::exit(0);
 }
@@ -351,13 +363,7 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void MainFrame::ToggleFullScreen() {
-  if (isFullScreen()) {
-    showNormal();
-  } else {
-    showFullScreen();
-  }
-}
+void MainFrame::ToggleFullScreen() { m_bars->ToggleFullScreen(); }
 
 bool MainFrame::RestorePlacement() {
   if (!m_profile) return false;
@@ -375,6 +381,7 @@ void MainFrame::closeEvent(QCloseEvent* event) {
                               isMinimized());
     m_model->CurrentSettings().WriteLayout(*m_profile);
     m_recent.Save(*m_profile);
+    m_bars->Save();
   }
   m_doc.CancelLoaders();
   event->accept();

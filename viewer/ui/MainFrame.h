@@ -19,6 +19,7 @@ class StringTable;
 
 namespace tolmar::viewer {
 
+class FrameBars;
 class OutputCommands;
 class PictoriumView;
 
@@ -36,6 +37,8 @@ class MainFrame : public QMainWindow, public DocumentObserver {
   PictoriumView& View() { return *m_view; }
   // Export, copy, report, print and film commands.
   OutputCommands& Output() { return *m_output; }
+  // The six bars, the tool pages and the thumbnail bar.
+  FrameBars& Bars() { return *m_bars; }
   // Places the window from the saved rectangle cut to "ClipWnd"; false when the
   // default placement stands.
   bool RestorePlacement();
@@ -82,6 +85,7 @@ class MainFrame : public QMainWindow, public DocumentObserver {
   void RunLoadCommand();
   void ToggleFullScreen();
   void EndTimedRun();
+  void EndTimedThumbnails();
   QAction* AddCommand(QMenu* menu, int id, std::function<void()> action);
   QAction* AddCommand(QMenu* menu, int id, const QString& text, std::function<void()> action);
   QString Text(int id) const;
@@ -107,6 +111,7 @@ class MainFrame : public QMainWindow, public DocumentObserver {
   class MagnifierWindow* m_magnifier = nullptr;
   RecentFileList m_recent;  // the drawing objects' context menu
   OutputCommands* m_output = nullptr;  // a child of the frame
+  FrameBars* m_bars = nullptr;         // a child of the frame
 };
 
 }  // namespace tolmar::viewer

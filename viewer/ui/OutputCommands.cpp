@@ -246,7 +246,7 @@ void OutputCommands::PrintReport(QPrinter& printer) {
 bool OutputCommands::FilmSelected() {
   if (!FilmOutputOn()) return false;
   FrameFilmHost host(m_frame, m_strings);
-  return SendToFilm(m_frame.Model().Document(), FilmSettings::Read(), m_programFolder,
+  return SendToFilm(m_frame.Model().Document(), FilmProgram::Read(), m_programFolder,
                     m_frame.windowTitle(), *m_windows, host) == FilmOutcome::Sent;
 }
 
