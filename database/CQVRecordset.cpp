@@ -82,7 +82,7 @@ void CQVRecordset::Close() {
 bool CQVRecordset::Requery() {
   if (!m_open) return Fail(QStringLiteral("the recordset is not open"));
   std::vector<QVariantList> rows;
-  if (!m_pDatabase->Select(SelectStatement(), {}, rows)) return Fail(m_pDatabase->LastError());
+  if (!m_pDatabase->Select(SelectStatement(), m_filterParams, rows)) return Fail(m_pDatabase->LastError());
   m_rows = std::move(rows);
   m_current = 0;
   m_editMode = EditMode::None;

@@ -30,6 +30,9 @@ class CQVRecordset {
   // WHERE clause without the word WHERE, and ORDER BY list without the words.
   QString m_strFilter;
   QString m_strSort;
+  // Values bound, in order, to the "?" marks of the filter: what a user typed or
+  // picked never becomes part of the statement text.
+  QVariantList m_filterParams;
 
   virtual QString GetDefaultSQL() const { return m_strDefaultSQL; }
   virtual void SetDefaultSQL(const QString& text) { m_strDefaultSQL = text; }

@@ -9,6 +9,7 @@
 #include "database/DbConnection.h"
 #include "database/StudyColumns.h"
 #include "reporter/format/DefaultFormats.h"
+#include "reporter/templates/DemoDictionaries.h"
 
 namespace tolmar::tool {
 namespace {
@@ -82,6 +83,16 @@ int RunDb(const std::vector<std::string>& args) {
       return kExitFailure;
     }
     if (formats > 0) std::printf("%d report formats filed\n", formats);
+    // A new installation's dictionaries: places, templates, phrases, term tables.
+    reporter::DemoDictionaryCounts dictionaries;
+    if (!reporter::SeedDemoDictionaries(connection, &dictionaries, &formatError)) {
+      PrintError(dsn, formatError.toStdString());
+      return kExitFailure;
+    }
+    if (dictionaries.templates + dictionaries.phrases + dictionaries.termTables > 0) {
+      std::printf("%d examination places, %d report templates, %d phrases and %d term tables filed\n",
+                  dictionaries.places, dictionaries.templates, dictionaries.phrases, dictionaries.termTables);
+    }
     std::printf("schema ready on %s (%s)\n", dsn.c_str(), connection.GetDatabaseName().toUtf8().constData());
     return kExitOk;
   }

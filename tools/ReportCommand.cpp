@@ -1,6 +1,7 @@
 // tolmar report start-file STUDY-KEY OUT [--dsn NAME] | report check FORMAT.txt |
 // report print STUDY-KEY OUT.pdf [--dsn NAME] |
-// report write STUDY-KEY COLUMN=TEXT... [--user NAME] [--dsn NAME]
+// report write STUDY-KEY COLUMN=TEXT... [--user NAME] [--dsn NAME] |
+// report templates [--dsn NAME]
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QString>
@@ -17,8 +18,10 @@
 #include "reporter/format/FormatLexer.h"
 #include "reporter/format/FormatSource.h"
 #include "reporter/format/FormatTextFile.h"
+#include "reporter/format/ModalityIds.h"
 #include "reporter/page/CReportPage.h"
 #include "reporter/paint/ReportPrinting.h"
+#include "reporter/templates/PhraseBook.h"
 #include "suite/OutsideLibraries.h"
 #include "suite/ProfileStore.h"
 #include "suite/ProgramFolder.h"
@@ -253,9 +256,70 @@ int WriteReport(Arguments& arguments) {
   return kExitOk;
 }
 
+// One line of a listing: tabs and line breaks inside a text become blanks.
+std::string Field(const QString& text) {
+  QString flat = text;
+  for (QChar& c : flat) {
+    if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
+  }
+  return flat.toStdString();
+}
+
+// The templates (by modality, place and display order) and the common phrases
+// (by abbreviation) of the installation, one tab-separated line each.
+int ListTemplates(Arguments& arguments) {
+  std::string dsn = "TolmarPacs";
+  bool missing = false;
+  arguments.TakeOption("--dsn", dsn, missing);
+  if (missing) return UsageError("report", "--dsn needs a data source name");
+  if (!arguments.UnknownOption().empty())
+    return UsageError("report", "unknown option " + arguments.UnknownOption());
+  if (!arguments.Rest().empty()) return UsageError("report", "unexpected argument " + arguments.Rest().front());
+  int argc = 1;
+  char name[] = "tolmar";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  db::DbConnection connection;
+  if (!OpenDatabase(dsn, connection)) return kExitFailure;
+  std::vector<db::SqlRow> rows;
+  if (!connection.Select(
+          QStringLiteral("SELECT d.F_TEMPL_ID,p.F_MODALITY_ID,d.F_PLACE_ID,p.F_PLACE_NAME,d.F_USER_ID,u.F_USER_NAME,"
+                         "d.F_TEMPL_NAME FROM T_RPT_TEMPL_DICT d "
+                         "LEFT JOIN T_RPT_PLACE_NAME p ON p.F_PLACE_ID=d.F_PLACE_ID "
+                         "LEFT JOIN T_USER u ON u.F_USER_ID=d.F_USER_ID AND d.F_USER_ID<>0 "
+                         "ORDER BY p.F_MODALITY_ID,d.F_PLACE_ID,d.F_DICT_ORDER,d.F_TEMPL_ID"),
+          {}, rows)) {
+    PrintError(dsn, connection.LastError().toStdString());
+    return kExitFailure;
+  }
+  for (const db::SqlRow& row : rows) {
+    const int32_t owner = row.value(4).toInt();
+    const QString ownerText = owner == 0 ? QStringLiteral("shared")
+                              : row.value(5).toString().isEmpty()
+                                  ? QStringLiteral("user %1").arg(owner)
+                                  : row.value(5).toString();
+    const QString modality = ModalityText(row.value(1).toInt());
+    std::printf("template\t%d\t%s\t%s\t%s\t%s\t%s\n", row.value(0).toInt(),
+                Field(modality.isEmpty() ? QStringLiteral("-") : modality).c_str(),
+                Field(row.value(2).toString()).c_str(), Field(row.value(3).toString()).c_str(),
+                Field(ownerText).c_str(), Field(row.value(6).toString()).c_str());
+  }
+  PhraseBook phrases;
+  QString error;
+  if (!phrases.Load(connection, &error)) {
+    PrintError(dsn, error.toStdString());
+    return kExitFailure;
+  }
+  for (const Phrase& phrase : phrases.Phrases()) {
+    std::printf("phrase\t%d\t%s\t%s\n", phrase.id, Field(phrase.abbreviation).c_str(),
+                Field(phrase.text).c_str());
+  }
+  return kExitOk;
+}
+
 int RunReport(const std::vector<std::string>& args) {
   if (args.empty())
-    return UsageError("report", "need a sub-command: start-file, check, print or write");
+    return UsageError("report", "need a sub-command: start-file, check, print, write or templates");
   const std::string action = args.front();
   Arguments arguments(std::vector<std::string>(args.begin() + 1, args.end()));
   if (action == "check") {
@@ -268,15 +332,17 @@ int RunReport(const std::vector<std::string>& args) {
   if (action == "start-file") return WriteStartFile(arguments);
   if (action == "print") return PrintStoredReport(arguments);
   if (action == "write") return WriteReport(arguments);
+  if (action == "templates") return ListTemplates(arguments);
   return UsageError("report", "unknown sub-command " + action);
 }
 
 const CommandRegistration kRegistration(
     {"report",
      "report start-file STUDY-KEY OUT [--dsn NAME] | report check FORMAT.txt | report print "
-     "STUDY-KEY OUT.pdf [--dsn NAME]",
-     "write a study's report start file, check a report format, or print a study's stored report "
-     "to PDF",
+     "STUDY-KEY OUT.pdf [--dsn NAME] | report write STUDY-KEY COLUMN=TEXT... [--user NAME] [--dsn NAME] | "
+     "report templates [--dsn NAME]",
+     "write a study's report start file, check a report format, print or write a study's stored "
+     "report, or list the report templates and phrases",
      RunReport});
 
 }  // namespace

@@ -40,7 +40,9 @@ CurrentUser ReadCurrentUser(db::DbConnection* db, const QString& name) {
   QVariant count;
   if (db->SelectValue(QStringLiteral("SELECT COUNT(*) FROM T_USER"), {}, count) && count.toLongLong() == 0) {
     current.user.functionRights = kSingleUserRights;
-    current.user.programRights = kSingleUserRights;
+    // The one user keeps the templates too: without user administration every
+    // template is everybody's.
+    current.user.programRights = kSingleUserRights | Right::kSharedTemplates;
     current.source = CurrentUser::Source::NoUserAdministration;
     return current;
   }

@@ -14,7 +14,8 @@ namespace tolmar::reporter {
 // "UserName"), else the system's login name. The rights are the user's row of
 // T_USER (F_USER_FLAG the function rights, F_USER_SYS the system rights; the
 // program rights are the function rights). An installation whose T_USER is
-// empty has no user administration: its user writes and audits reports. A
+// empty has no user administration: its user writes and audits reports and
+// keeps the shared templates. A
 // name T_USER does not know, or no database, gives no rights (every report
 // is then only read).
 struct CurrentUser {

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "database/DbConnection.h"
+#include "reporter/dictation/DictationCommands.h"
 #include "reporter/document/CReporterDoc.h"
 #include "reporter/format/AtomicFileWrite.h"
 #include "reporter/page/CReportPage.h"
@@ -51,6 +52,7 @@ QString ReportCommands::Text(int id, const QStringList& arguments) const {
 void ReportCommands::CommitPage() { m_document.UpdateAllViews(UpdateHint::PageToDocument); }
 
 bool ReportCommands::IsEnabled(int command) const {
+  if (DictationCommands::Handles(command)) return m_services.dictation && m_services.dictation->IsEnabled(command);
   const bool locked = m_document.IsLocked();
   switch (command) {
     case Command::kSave: return !locked && (m_document.IsModified() || m_page.HasUserChanges());
@@ -88,6 +90,7 @@ bool ReportCommands::IsEnabled(int command) const {
 
 bool ReportCommands::Run(int command) {
   if (!IsEnabled(command)) return false;
+  if (DictationCommands::Handles(command)) return m_services.dictation->Run(command);
   switch (command) {
     case Command::kSave: return Save();
     case Command::kAuditPass:
@@ -110,6 +113,12 @@ bool ReportCommands::Run(int command) {
         m_document.NewPatient(clear, m_services.profile);
       } else {
         m_document.NewReport(clear);
+      }
+      // The settings page's "新建报告时自动打开申请单".
+      if (m_services.profile &&
+          m_services.profile->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("AutoRegTable"), 0) != 0 &&
+          IsEnabled(Command::kExamRequest)) {
+        Run(Command::kExamRequest);
       }
       return true;
     }

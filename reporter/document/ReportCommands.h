@@ -23,6 +23,7 @@ namespace tolmar::reporter {
 
 class CReporterDoc;
 class CReportPage;
+class DictationCommands;
 class PictureFiles;
 
 // Command numbers of the report writer.
@@ -106,6 +107,7 @@ struct CommandServices {
   const suite::TriggerLibrary* trigger = nullptr;
   suite::ProfileStore* profile = nullptr;
   PictureFiles* pictures = nullptr;
+  DictationCommands* dictation = nullptr;  // recording and playing (32822..32826)
   intptr_t mainWindow = 0;
   QString stowmarkTitle = QStringLiteral("Stowmark");
   int appType = 0;  // General "AppType": 1 turns the viewer command off

@@ -43,6 +43,11 @@ class PictureFiles {
   // Writes a new file with a unique name (prefix "HL"); empty on failure.
   QString Write(const PictureFile& picture);
   bool MadeHere(const QString& path) const { return m_made.contains(path); }
+  // A file of the report that this process made elsewhere (a dictation
+  // recording) follows the same rule from now on.
+  void Adopt(const QString& path) {
+    if (!path.isEmpty()) m_made.insert(path);
+  }
 
   // The report as stored names these files: the ones this process made and
   // the stored report no longer names go now.

@@ -10,6 +10,8 @@
 #include <cstdlib>
 
 #include "database/DbConnection.h"
+#include "reporter/audio/QtAudioDevices.h"
+#include "reporter/dictation/DictationCommands.h"
 #include "reporter/document/CReporterDoc.h"
 #include "reporter/document/CurrentUser.h"
 #include "reporter/document/ReportCommands.h"
@@ -18,8 +20,11 @@
 #include "reporter/format/FormatSource.h"
 #include "reporter/page/CReportPage.h"
 #include "reporter/page/PictureFiles.h"
+#include "reporter/templates/CTableGenerTerm.h"
+#include "reporter/templates/TermTables.h"
 #include "reporter/ui/MainFrame.h"
 #include "reporter/ui/PageWidget.h"
+#include "reporter/ui/ReportDictionaries.h"
 #include "reporter/ui/UiPrompts.h"
 #include "suite/GeneralValues.h"
 #include "suite/OutsideLibraries.h"
@@ -63,7 +68,10 @@ bool CReporterApp::Start(const QStringList& arguments) { return m_suite.Startup(
 
 void CReporterApp::Shutdown() {
   m_endpoint.reset();
+  m_dictionaries.reset();
   m_commands.reset();
+  if (m_frame) m_frame->SetDictation(nullptr);
+  m_dictation.reset();  // its threads end before the page and report they report to
   m_frame.reset();
   m_page.reset();
   m_document.reset();
@@ -84,6 +92,15 @@ db::DbConnection* CReporterApp::Database() {
     if (database->Open()) m_database = std::move(database);
   }
   return m_database.get();
+}
+
+db::DbConnection* CReporterApp::TermDatabase() {
+  if (!m_termDatabaseTried) {
+    m_termDatabaseTried = true;
+    auto database = std::make_unique<db::DbConnection>();
+    if (database->Open(QString::fromLatin1(CTableGenerTerm::kConnect))) m_termDatabase = std::move(database);
+  }
+  return m_termDatabase.get();
 }
 
 void CReporterApp::ShowMessage(int /*messageId*/, const QString& text) {
@@ -128,7 +145,11 @@ bool CReporterApp::OpenReport(const QString& startFile) {
   m_barCodes = std::make_unique<suite::BarCodeLibrary>(m_programFolder);
   m_trigger = std::make_unique<suite::TriggerLibrary>(m_programFolder);
   m_pictures = std::make_unique<PictureFiles>();
-  const PageEnvironment environment{m_programFolder, m_pictures.get(), m_barCodes.get(), nullptr};
+  // The term tables the report's lists are filled from; without "Pacs" the lists stay empty.
+  m_termTables = std::make_unique<TermTables>();
+  if (db::DbConnection* terms = TermDatabase()) m_termTables->Load(*terms);
+  m_termLists = std::make_unique<TermTableLists>(*m_termTables, [this] { return TermDatabase(); });
+  const PageEnvironment environment{m_programFolder, m_pictures.get(), m_barCodes.get(), m_termLists.get()};
   m_page = std::make_unique<CReportPage>(environment);
   if (!m_page->Build(m_document->FormatText(), m_document.get())) {
     const FormatProblem problem =
@@ -167,12 +188,39 @@ void CReporterApp::AttachFrame() {
   services.trigger = m_trigger.get();
   services.profile = &m_suite.Profile();
   services.pictures = m_pictures.get();
+  if (!m_audio) m_audio = std::make_shared<QtAudioDevices>();
+  m_dictation = std::make_unique<DictationCommands>(
+      *m_document, *m_page, m_pictures.get(), m_audio, DictationOptions{},
+      [this](const QString& text) { m_prompts->ShowMessage(0, text); },
+      [this] {
+        if (!m_frame) return;
+        m_frame->RefreshCommands();
+        const Dictation::State state = m_dictation ? m_dictation->Engine().GetState() : Dictation::State::Idle;
+        if (state == Dictation::State::Recording) m_prompts->ShowStatus(m_suite.Strings().Text(467));
+        if (state == Dictation::State::Playing) m_prompts->ShowStatus(m_suite.Strings().Text(468));
+        if (state == Dictation::State::Idle) m_prompts->ShowStatus(QString());
+      });
+  services.dictation = m_dictation.get();
+  m_frame->SetDictation(m_dictation.get());
   services.mainWindow = static_cast<intptr_t>(m_frame->winId());
   services.stowmarkTitle = suite::SiblingWindowTitle(suite::SiblingProgram::Stowmark);
   services.appType = suite::AppType();
   m_commands = std::make_unique<ReportCommands>(*m_document, *m_page, *m_prompts, m_suite.Strings(),
                                                 std::move(services));
   m_frame->SetCommands(m_commands.get());
+
+  DictionaryContext dictionaries;
+  dictionaries.database = [this] { return Database(); };
+  dictionaries.pacs = [this] { return TermDatabase(); };
+  dictionaries.document = m_document.get();
+  dictionaries.page = m_page.get();
+  dictionaries.pageWidget = &m_frame->Page();
+  dictionaries.profile = &m_suite.Profile();
+  dictionaries.strings = &m_suite.Strings();
+  dictionaries.prompts = m_prompts.get();
+  dictionaries.termTables = m_termTables.get();
+  dictionaries.programFolder = m_programFolder;
+  m_dictionaries = std::make_unique<ReportDictionaries>(std::move(dictionaries), *m_frame);
 
   // The viewer finds this window by its title and sends 32788 after putting
   // its picture on the clipboard.

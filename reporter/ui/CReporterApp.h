@@ -18,11 +18,16 @@ class WindowEndpoint;
 
 namespace tolmar::reporter {
 
+class AudioDevices;
 class CReporterDoc;
 class CReportPage;
+class DictationCommands;
 class MainFrame;
 class PictureFiles;
 class ReportCommands;
+class ReportDictionaries;
+class TermTableLists;
+class TermTables;
 class UiPrompts;
 
 // The report writer's application object: the suite's start-up in its fixed
@@ -42,6 +47,10 @@ class CReporterApp : public suite::StartupSteps {
   CReporterDoc* Document() { return m_document.get(); }
   CReportPage* Page() { return m_page.get(); }
   ReportCommands* Commands() { return m_commands.get(); }
+  DictationCommands* Dictation() { return m_dictation.get(); }
+  ReportDictionaries* Dictionaries() { return m_dictionaries.get(); }
+  // The sound devices the dictation uses (the system's unless set before Start).
+  void SetAudioDevices(std::shared_ptr<AudioDevices> devices) { m_audio = std::move(devices); }
   suite::SuiteApplication& Suite() { return m_suite; }
 
   // StartupSteps.
@@ -52,6 +61,8 @@ class CReporterApp : public suite::StartupSteps {
 
   // The data source "TolmarPacs", opened on first need; null when it cannot be.
   db::DbConnection* Database();
+  // The data source "Pacs" of the term tables, likewise.
+  db::DbConnection* TermDatabase();
 
  private:
   bool OpenReport(const QString& startFile);
@@ -63,6 +74,13 @@ class CReporterApp : public suite::StartupSteps {
   QString m_backgroundFile;
   std::unique_ptr<db::DbConnection> m_database;
   bool m_databaseTried = false;
+  std::unique_ptr<db::DbConnection> m_termDatabase;
+  bool m_termDatabaseTried = false;
+  std::unique_ptr<TermTables> m_termTables;
+  std::unique_ptr<TermTableLists> m_termLists;
+  std::shared_ptr<AudioDevices> m_audio;
+  std::unique_ptr<DictationCommands> m_dictation;
+  std::unique_ptr<ReportDictionaries> m_dictionaries;
   std::unique_ptr<suite::RegTabLibrary> m_regTab;
   std::unique_ptr<suite::BarCodeLibrary> m_barCodes;
   std::unique_ptr<suite::TriggerLibrary> m_trigger;

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "reporter/dictation/DictationCommands.h"
 #include "reporter/document/CReporterDoc.h"
 #include "reporter/document/ReportCommands.h"
 #include "reporter/paint/ReportPrinting.h"
@@ -217,11 +218,14 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     const int id = focused->property("windowId").toInt();
     if (id != 0) m_page.CommitControl(id, m_document);
   }
+  // A recording in progress is completed first, so the report can keep it.
+  if (m_dictation) m_dictation->PrepareClose();
   if (!m_closeWithoutAsking && m_commands && !m_commands->QueryClose()) {
     event->ignore();
     RefreshCommands();
     return;
   }
+  if (m_dictation) m_dictation->Shutdown();
   event->accept();
 }
 

@@ -19,6 +19,7 @@ class StringTable;
 namespace tolmar::reporter {
 
 class CReporterDoc;
+class DictationCommands;
 class PageWidget;
 class ReportCommands;
 
@@ -41,6 +42,11 @@ class MainFrame : public QMainWindow {
 
   PageWidget& Page() { return *m_pageWidget; }
   QAction* Action(int command) const;
+  // A command of the report in a menu: its state follows the commands.
+  QAction* AddCommand(QMenu* menu, int command, const QKeySequence& shortcut = {});
+  // The dictation finishes a recording before the report is asked to close,
+  // and its threads end once it closes.
+  void SetDictation(DictationCommands* dictation) { m_dictation = dictation; }
   // Runs a command of the menus, a page button or a window message.
   void RunCommand(int command);
   void RefreshCommands();
@@ -56,7 +62,6 @@ class MainFrame : public QMainWindow {
 
  private:
   void BuildMenus();
-  QAction* AddCommand(QMenu* menu, int command, const QKeySequence& shortcut = {});
   void Print();
   void Preview();
   QString Text(int id) const;
@@ -66,6 +71,7 @@ class MainFrame : public QMainWindow {
   PageEnvironment m_environment;
   const suite::StringTable& m_strings;
   ReportCommands* m_commands = nullptr;
+  DictationCommands* m_dictation = nullptr;
   PageWidget* m_pageWidget = nullptr;
   QScrollArea* m_scroll = nullptr;
   QLabel* m_userLabel = nullptr;

@@ -132,6 +132,8 @@ QWidget* PageWidget::MakeControl(CReportItem& item) {
       if (m_showing || !bound) return;
       bound->Select(index);
       m_page.NoteUserChange();
+      // A picked entry narrows the lists that depend on this column at once.
+      emit ColumnValueChanged(bound->ColumnId(), bound->EditText());
       emit Changed();
     });
     connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, id](const QString& text) {
@@ -254,15 +256,68 @@ bool PageWidget::eventFilter(QObject* watched, QEvent* event) {
     const int id = watched->property("windowId").toInt();
     if (id != 0) {
       if (event->type() == QEvent::FocusIn) {
-        m_current = id;
+        if (m_current != id) {
+          m_current = id;
+          if (CReportItem* item = m_page.FindItem(id)) emit CurrentColumnChanged(item->ColumnId());
+        }
       } else if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         // Leaving a field writes it to the report; a refused change comes back at once.
         m_page.CommitControl(id, m_document);
+        if (CReportItem* item = m_page.FindItem(id); item && item->ColumnId() != 0)
+          emit ColumnValueChanged(item->ColumnId(), m_document.GetColumn(item->ColumnId()));
         emit Changed();
       }
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+int PageWidget::CurrentColumn() const {
+  const CReportItem* item = m_page.FindItem(m_current);
+  return item ? item->ColumnId() : 0;
+}
+
+bool PageWidget::InsertText(const QString& text) {
+  QWidget* control = ControlOf(m_current);
+  CReportItem* item = m_page.FindItem(m_current);
+  if (!control || !item || text.isEmpty() || m_document.IsLocked()) return false;
+  if ((item->Definition().style & ControlStyle::kReadOnly) != 0) return false;
+  if (auto* line = qobject_cast<QLineEdit*>(control)) {
+    line->insert(text);
+    static_cast<CReportEdit*>(item)->SetShownText(line->text());
+  } else if (auto* multi = qobject_cast<QPlainTextEdit*>(control)) {
+    multi->insertPlainText(text);  // the model follows through textChanged
+  } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    combo->lineEdit()->insert(text);
+    static_cast<CReportCombox*>(item)->SetEditText(combo->lineEdit()->text());
+  } else {
+    return false;
+  }
+  m_page.NoteUserChange();
+  control->setFocus(Qt::OtherFocusReason);
+  emit Changed();
+  return true;
+}
+
+bool PageWidget::PutTerm(int columnId, const QString& text) {
+  for (const auto& item : m_page.Items()) {
+    if (item->ColumnId() != columnId ||
+        (item->Kind() != ItemKind::Edit && item->Kind() != ItemKind::Combox)) {
+      continue;
+    }
+    QWidget* control = ControlOf(item->WindowId());
+    if (auto* multi = qobject_cast<QPlainTextEdit*>(control); multi && !multi->isReadOnly()) {
+      multi->insertPlainText(text);
+      m_page.NoteUserChange();
+    } else {
+      item->SetValue(text);
+    }
+    m_page.CommitControl(item->WindowId(), m_document);
+    emit ColumnValueChanged(columnId, m_document.GetColumn(columnId));
+    emit Changed();
+    return true;
+  }
+  return false;
 }
 
 void PageWidget::OnPageBuilt() { Rebuild(); }

@@ -30,6 +30,13 @@ class PageWidget : public QWidget, public PageObserver {
   // Focus to the next or previous control, or back to the current one.
   void MoveFocus(bool forward);
   void FocusCurrent();
+  // "Insert Term": the text goes in at the cursor of the current control (the
+  // one that last had the focus), which then has the focus again.
+  bool InsertText(const QString& text);
+  // A term chosen for a column: inserted at the cursor of a multi-line field,
+  // otherwise it becomes the field's value; committed either way.
+  bool PutTerm(int columnId, const QString& text);
+  int CurrentColumn() const;
 
   // PageObserver.
   void OnPageBuilt() override;
@@ -47,6 +54,11 @@ class PageWidget : public QWidget, public PageObserver {
   // The report may have changed (the commands' states follow).
   void Changed();
   void FirstPainted();
+  // A field or list has a new value (it lost the focus, or an entry of a
+  // list was picked): term lists that depend on the column follow.
+  void ColumnValueChanged(int columnId, const QString& text);
+  // The current control now shows this column.
+  void CurrentColumnChanged(int columnId);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -16,6 +16,7 @@
 #include "reporter/page/ReportFields.h"
 #include "reporter/page/ReportImageBox.h"
 #include "suite/OutsideLibraries.h"
+#include "suite/ProfileStore.h"
 #include "suite/PatientHandOverFile.h"
 #include "suite/SuiteStrings.h"
 
@@ -114,6 +115,7 @@ class Commands : public ::testing::Test {
     services.pictures = &m_pictures;
     services.trigger = &m_trigger;
     services.regTab = &m_regTab;
+    services.profile = m_profile;
     m_commands = std::make_unique<ReportCommands>(*m_doc, *m_page, m_prompts,
                                                   suite::ReporterStrings(), services);
   }
@@ -132,6 +134,7 @@ class Commands : public ::testing::Test {
   suite::TriggerLibrary m_trigger{QStringLiteral(TOLMAR_PROGRAM_DIR "/")};
   suite::RegTabLibrary m_regTab{QStringLiteral(TOLMAR_PROGRAM_DIR "/")};
   RecordingPrompts m_prompts;
+  suite::ProfileStore* m_profile = nullptr;
   std::unique_ptr<CReporterDoc> m_doc;
   std::unique_ptr<CReportPage> m_page;
   std::unique_ptr<ReportCommands> m_commands;
@@ -249,6 +252,27 @@ TEST_F(Commands, TheExaminationRequestIsShownForTheRequestKey) {
   Open({QStringLiteral("li"), 0, 0x40, 0, 0}, "li");
   m_doc->SetColumn(22, QString(), true);
   EXPECT_FALSE(m_commands->IsEnabled(Command::kExamRequest));
+}
+
+TEST_F(Commands, ANewReportOpensTheExaminationRequestWhenTheSettingsSaySo) {
+  suite::ProfileStore profile(QStringLiteral("Reporter"));
+  m_profile = &profile;
+  QTemporaryDir dir;
+  const QString log = dir.filePath("regtab.log");
+  qputenv("TOLMAR_REGTAB_LOG", QFile::encodeName(log));
+  for (const int automatic : {0, 1}) {
+    SCOPED_TRACE(automatic);
+    profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("AutoRegTable"), automatic);
+    Open({QStringLiteral("li"), 0, 0x40, 0, 0}, "li");
+    m_prompts.answers = {ReporterPrompts::Answer::No};
+    ASSERT_TRUE(m_commands->Run(Command::kNewReport));
+    EXPECT_EQ(QFile::exists(log), automatic == 1);
+  }
+  qunsetenv("TOLMAR_REGTAB_LOG");
+  QFile file(log);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("A2026\n"));
+  m_profile = nullptr;
 }
 
 TEST_F(Commands, ShowImagesAsksTheViewerForTheStudy) {

@@ -1,6 +1,8 @@
 #include "ReporterTestSupport.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,9 +30,12 @@ ReporterTestDatabase::ReporterTestDatabase() {
     m_reason = QStringLiteral("cannot write odbc.ini");
     return;
   }
-  file.write(QStringLiteral("[TolmarPacs]\nDriver=SQLite3\nDatabase=%1\nTimeout=20000\n")
-                 .arg(m_folder.filePath(QStringLiteral("pacs.db")))
-                 .toUtf8());
+  // "Pacs" (the term tables) is the same database, as the embedded set-up makes it.
+  for (const char* dsn : {"TolmarPacs", "Pacs"}) {
+    file.write(QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2\nTimeout=20000\n")
+                   .arg(QLatin1String(dsn), m_folder.filePath(QStringLiteral("pacs.db")))
+                   .toUtf8());
+  }
   file.close();
   setenv("ODBCINI", QFile::encodeName(ini).constData(), 1);
   if (!m_db.Open() || !db::CreateSchema(m_db)) {
@@ -42,7 +47,9 @@ ReporterTestDatabase::ReporterTestDatabase() {
 
 bool ReporterTestDatabase::Empty() {
   for (const char* table : {"T_PATIENT", "T_STUDY", "T_REPORT", "T_RPT_FORMAT", "T_UNIQUE_ID",
-                            "T_USER", "T_DEVICE", "T_DEV_PARAM"}) {
+                            "T_USER", "T_DEVICE", "T_DEV_PARAM", "T_RPT_TEMPL_DICT",
+                            "T_RPT_TERM_DICT", "T_RPT_PLACE_NAME", "T_RPT_TAB_DEF",
+                            "T_RPT_TAB_COND"}) {
     if (!m_db.ExecuteSQL(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)))) return false;
   }
   // The counters start again, so the process must not remember the old ones.
@@ -72,6 +79,21 @@ db::STUDY_RECORD ReporterTestDatabase::StudyRecord(int32_t studyKey) {
   std::vector<db::STUDY_RECORD> records;
   db::ReadStudyRecords(m_db, QStringLiteral("F_STU_ID=%1").arg(studyKey), {}, records);
   return records.empty() ? db::STUDY_RECORD() : records.front();
+}
+
+bool HasProgram(const char* program) {
+  return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
+}
+
+QString RunProgram(const QString& program, const QStringList& arguments, QString* error) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0) {
+    if (error) *error = program + QStringLiteral(": ") + QString::fromUtf8(process.readAllStandardError());
+    return {};
+  }
+  return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 int StoreReportsChild(const char* dsn, int studyKey, int count) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdint>
 
@@ -37,6 +38,21 @@ class ReporterTestDatabase {
   QString m_reason;
   int32_t m_nextKey = 1000;
 };
+
+// An outside program the tests take expected values from (python3, sox).
+// Missing, it skips the test, unless CI is set: then the test fails.
+#define TOLMAR_REQUIRE_ORACLE(program)                                                  \
+  do {                                                                                  \
+    if (!::tolmar::reporter::test::HasProgram(program)) {                               \
+      if (qEnvironmentVariableIsSet("CI")) FAIL() << "oracle " << program << " missing"; \
+      GTEST_SKIP() << "oracle " << program << " missing";                               \
+    }                                                                                   \
+  } while (false)
+
+bool HasProgram(const char* program);
+// Runs the program to its end; its standard output (empty when it failed to
+// run or exited with an error, which `error` then names).
+QString RunProgram(const QString& program, const QStringList& arguments, QString* error = nullptr);
 
 // The child process of the concurrency test: stores `count` new reports of
 // the study on the data source and prints each key on its own line.

@@ -17,11 +17,6 @@
 namespace tolmar::viewer {
 namespace {
 
-FrameWait& InstalledFrameWait() {
-  static FrameWait wait;
-  return wait;
-}
-
 QString NameOf(const DicomImage& image) {
   return ExportFileName(image.Path(), image.Patient().name, image.Patient().id);
 }
@@ -183,12 +178,7 @@ ExportPicture PictureOf(DicomImage& image) {
   return picture;
 }
 
-void SetFrameWait(FrameWait wait) { InstalledFrameWait() = std::move(wait); }
-
-bool WaitForAllFrames(DicomImage& image) {
-  if (InstalledFrameWait()) return InstalledFrameWait()(image);
-  return image.WaitForFrames() == FrameReading::Complete;
-}
+bool WaitForAllFrames(DicomImage& image) { return image.WaitForFrames() == FrameReading::Complete; }
 
 QString WriteDumpBeside(const QString& sourcePath, QString* reason) {
   std::string text;

@@ -66,11 +66,9 @@ struct ExportPicture {
 };
 ExportPicture PictureOf(DicomImage& image);
 
-// Waits until every frame of a clip has been read; false when the reading
-// failed or was stopped. The cine reader installs its wait here; until then
-// an image counts as read when all its frames are present.
-using FrameWait = std::function<bool(DicomImage& image)>;
-void SetFrameWait(FrameWait wait);
+// Waits until the image's frame reader has read every frame of the clip;
+// false when the reading failed or was stopped (the clip then fails with 370
+// rather than being written short).
 bool WaitForAllFrames(DicomImage& image);
 
 // The export dialog's "&DICOM DUMP" button: the dump text of one chosen file

@@ -348,6 +348,16 @@ void MainFrame::EndTimedRun() {
     return;
   }
   ReportTiming("last-cell-ms");
+  EndTimedThumbnails();
+}
+
+void MainFrame::EndTimedThumbnails() {
+  // A shown thumbnail bar is timed until it holds every thumbnail.
+  if (!m_bars->ThumbnailsSettled()) {
+    QTimer::singleShot(5, this, &MainFrame::EndTimedThumbnails);
+    return;
+  }
+  if (m_bars->Bar(FrameBar::Thumbnails)->isVisible()) ReportTiming("thumbnails-ms");
   ReportPeakResidentSize();
   QApplication::exit(0);
 }

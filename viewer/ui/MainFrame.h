@@ -91,6 +91,7 @@ class MainFrame : public QMainWindow, public DocumentObserver {
   void RunLoadCommand();
   void ToggleFullScreen();
   void EndTimedRun();
+  void EndTimedThumbnails();
   QAction* AddCommand(QMenu* menu, int id, std::function<void()> action);
   QAction* AddCommand(QMenu* menu, int id, const QString& text, std::function<void()> action);
   QString Text(int id) const;

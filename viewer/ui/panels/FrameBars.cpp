@@ -12,6 +12,7 @@
 
 #include "suite/ProfileStore.h"
 #include "suite/StringTable.h"
+#include "viewer/panels/ThumbnailMaker.h"
 #include "viewer/ui/MainFrame.h"
 #include "viewer/ui/PictoriumView.h"
 #include "viewer/ui/panels/MiniImageView.h"
@@ -146,6 +147,15 @@ void FrameBars::ToggleFullScreen() {
     m_frame.showNormal();
     Apply();
   }
+}
+
+bool FrameBars::ThumbnailsSettled() const {
+  if (!m_thumbnailDock->isVisible()) return true;
+  CPictoriumDoc& doc = m_frame.Model().Document();
+  int images = 0;
+  for (const auto& cell : doc.Cells()) images += cell->ImageCount();
+  m_thumbnails->update();
+  return m_thumbnails->Maker().Pending() == 0 && m_thumbnails->Maker().Ready() >= images;
 }
 
 void FrameBars::Save() {

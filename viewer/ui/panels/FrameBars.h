@@ -47,6 +47,8 @@ class FrameBars : public QObject {
   bool FullScreen() const { return m_visibility.FullScreen(); }
 
   void ToggleFullScreen();
+  // True when the thumbnail bar is hidden or holds the thumbnail of every image.
+  bool ThumbnailsSettled() const;
   // Bar visibility and the thumbnail bar's size, when the frame closes.
   void Save();
   // The pages show the view's state again.

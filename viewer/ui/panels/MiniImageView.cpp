@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "annotation/AnnotationStyle.h"
 #include "image/DisplaySettings.h"
@@ -12,13 +13,40 @@
 #include "viewer/ui/PictoriumView.h"
 
 namespace tolmar::viewer {
+namespace {
+
+// Thumbnails come in a few square sizes: the grid changes with every cell that
+// arrives, and a thumbnail made for one size is drawn into cells of nearby
+// sizes rather than made again.
+int ThumbnailSide(const QSize& cell) {
+  const int wanted = std::max(cell.width(), cell.height());
+  int side = 32;
+  while (side < wanted && side < 256) side *= 2;
+  return side;
+}
+
+// The largest square centred in `rect`.
+QRect CentredSquare(const QRect& rect) {
+  const int side = std::min(rect.width(), rect.height());
+  return QRect(rect.left() + (rect.width() - side) / 2, rect.top() + (rect.height() - side) / 2,
+               side, side);
+}
+
+}  // namespace
 
 MiniImageView::MiniImageView(MainFrame& frame, QWidget* parent) : QWidget(parent), m_frame(frame) {
   setObjectName(QStringLiteral("MiniImageView"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(40, 40);
-  m_maker = std::make_unique<ThumbnailMaker>([this] { update(); });
-  connect(&m_frame.View(), &PictoriumView::Changed, this, qOverload<>(&QWidget::update));
+  m_repaint.setSingleShot(true);
+  m_repaint.setInterval(kRepaintMs);
+  connect(&m_repaint, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+  m_maker = std::make_unique<ThumbnailMaker>([this] { ScheduleRepaint(); });
+  connect(&m_frame.View(), &PictoriumView::Changed, this, &MiniImageView::ScheduleRepaint);
+}
+
+void MiniImageView::ScheduleRepaint() {
+  if (!m_repaint.isActive()) m_repaint.start();
 }
 
 MiniImageView::~MiniImageView() = default;
@@ -60,11 +88,13 @@ void MiniImageView::paintEvent(QPaintEvent*) {
       live.push_back(&image);
       const QRect imageRect = cell.ImageRectangle(j, cellRect).adjusted(1, 1, -1, -1);
       if (imageRect.width() < 2 || imageRect.height() < 2) continue;
-      const QImage thumbnail = m_maker->Thumbnail(image, imageRect.size(), background);
+      const int side = ThumbnailSide(imageRect.size());
+      const QImage thumbnail = m_maker->Thumbnail(image, QSize(side, side), background);
       if (thumbnail.isNull()) {
         painter.fillRect(imageRect.adjusted(1, 1, -1, -1), QColor(48, 48, 48));
       } else {
-        painter.drawImage(imageRect.topLeft(), thumbnail);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(CentredSquare(imageRect), thumbnail);
       }
       if (&image == current || model.TakesPart(cell, j)) {
         painter.setPen(&image == current ? QColor(Qt::red) : QColor(Qt::yellow));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -34,6 +35,11 @@ class MiniImageView : public QWidget {
 
  private:
   QRect CellRect(int index) const;
+  // Repaints at most every kRepaintMs: cells arrive in bursts while a series
+  // loads, and each repaint would take the user-interface thread from the loader.
+  void ScheduleRepaint();
+  static constexpr int kRepaintMs = 100;
+  QTimer m_repaint;
 
   MainFrame& m_frame;
   std::unique_ptr<ThumbnailMaker> m_maker;
