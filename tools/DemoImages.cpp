@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "DemoStudy.h"
 #include "dicom/DicomCodec.h"
@@ -215,6 +216,13 @@ bool WriteSopClassTable(const std::string&, const DemoStudyInfo&, std::string& r
     bytes.insert(bytes.end(), record.begin(), record.end());
   }
   const fs::path target = fs::path(ProgramFolder()) / "SOPCLASS.db";
+  // An installed program folder ships this very table and is not the user's to write:
+  // a table that is already there as it would be written is left alone.
+  {
+    std::ifstream existing(target, std::ios::binary);
+    const std::vector<uint8_t> present{std::istreambuf_iterator<char>(existing), std::istreambuf_iterator<char>()};
+    if (existing.is_open() && present == bytes) return true;
+  }
   std::ofstream out(target, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();

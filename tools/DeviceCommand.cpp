@@ -100,26 +100,27 @@ int ListDevices(Arguments& arguments, const std::string& dsn) {
   return kExitOk;
 }
 
-int RunDevice(const std::vector<std::string>& args) {
-  if (args.empty()) return UsageError("device", "need add or list");
-  Arguments arguments(std::vector<std::string>(args.begin() + 1, args.end()));
+// Both actions take --dsn wherever it stands.
+template <int (*Action)(Arguments&, const std::string&)>
+int RunOnDataSource(const std::vector<std::string>& args) {
+  Arguments arguments(args);
   std::string dsn = "TolmarPacs";
   bool missing = false;
   arguments.TakeOption("--dsn", dsn, missing);
   if (missing) return UsageError("device", "--dsn needs a data source name");
-  if (args.front() == "add") return AddDevice(arguments, dsn);
-  if (args.front() == "list") return ListDevices(arguments, dsn);
-  return UsageError("device", "unknown action " + args.front() + " (add or list)");
+  return Action(arguments, dsn);
 }
 
-const CommandRegistration kRegistration({"device",
-                                         "device add NAME --dicom AE@HOST:PORT [--retrieve "
-                                         "get|move] | device add NAME --folder PATH [--type N] | "
-                                         "device list [--dsn NAME]",
-                                         "add an archive device (a DICOM node or a local folder "
-                                         "archive) to T_DEVICE and T_DEV_PARAM, or list the "
-                                         "devices with their parameters",
-                                         RunDevice});
+const CommandRegistration kRegistration(
+    {"device",
+     "add an archive device (a DICOM node or a local folder archive) to T_DEVICE and T_DEV_PARAM, "
+     "or list the devices with their parameters",
+     {{"add",
+       "device add NAME --dicom AE@HOST:PORT [--retrieve get|move] [--type N] [--dsn NAME] | "
+       "device add NAME --folder PATH [--type N] [--dsn NAME]",
+       "add a DICOM node or a local folder archive as an archive device", RunOnDataSource<AddDevice>},
+      {"list", "device list [--dsn NAME]", "list the devices, one line each: key, name, type and what it is",
+       RunOnDataSource<ListDevices>}}});
 
 }  // namespace
 }  // namespace tolmar::tool

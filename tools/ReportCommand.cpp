@@ -317,33 +317,34 @@ int ListTemplates(Arguments& arguments) {
   return kExitOk;
 }
 
-int RunReport(const std::vector<std::string>& args) {
-  if (args.empty())
-    return UsageError("report", "need a sub-command: start-file, check, print, write or templates");
-  const std::string action = args.front();
-  Arguments arguments(std::vector<std::string>(args.begin() + 1, args.end()));
-  if (action == "check") {
-    int argc = 1;
-    char name[] = "tolmar";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    return CheckFormat(arguments);
-  }
-  if (action == "start-file") return WriteStartFile(arguments);
-  if (action == "print") return PrintStoredReport(arguments);
-  if (action == "write") return WriteReport(arguments);
-  if (action == "templates") return ListTemplates(arguments);
-  return UsageError("report", "unknown sub-command " + action);
+int CheckFormatFile(const std::vector<std::string>& args) {
+  int argc = 1;
+  char name[] = "tolmar";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  Arguments arguments(args);
+  return CheckFormat(arguments);
 }
 
 const CommandRegistration kRegistration(
     {"report",
-     "report start-file STUDY-KEY OUT [--dsn NAME] | report check FORMAT.txt | report print "
-     "STUDY-KEY OUT.pdf [--dsn NAME] | report write STUDY-KEY COLUMN=TEXT... [--user NAME] [--dsn NAME] | "
-     "report templates [--dsn NAME]",
      "write a study's report start file, check a report format, print or write a study's stored "
      "report, or list the report templates and phrases",
-     RunReport});
+     {{"start-file", "report start-file STUDY-KEY OUT [--dsn NAME]",
+       "write the report start file the archive manager hands to Reporter for the study and its "
+       "newest report",
+       RunWithArguments<WriteStartFile>},
+      {"check", "report check FORMAT.txt",
+       "parse a report format text as the report writer builds its page and name what it cannot use",
+       CheckFormatFile},
+      {"print", "report print STUDY-KEY OUT.pdf [--dsn NAME]",
+       "print the study's newest stored report as Reporter prints it, into a PDF file",
+       RunWithArguments<PrintStoredReport>},
+      {"write", "report write STUDY-KEY COLUMN=TEXT... [--user NAME] [--dsn NAME]",
+       "write report columns by id into the study's newest report under the report writer's rights",
+       RunWithArguments<WriteReport>},
+      {"templates", "report templates [--dsn NAME]", "list the report templates and the common phrases",
+       RunWithArguments<ListTemplates>}}});
 
 }  // namespace
 }  // namespace tolmar::tool

@@ -1,6 +1,10 @@
 #include "ToolCommand.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
+
+#include "ToolVersion.h"
 
 namespace tolmar::tool {
 
@@ -17,12 +21,125 @@ void PrintError(const std::string& subject, const std::string& reason) {
   std::cerr << "tolmar: " << subject << ": " << reason << '\n';
 }
 
+namespace {
+
+const ToolCommand* FindCommand(const std::string& name) {
+  for (const auto& c : RegisteredCommands()) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+// One entry per line of usage: the command's own, or one per action.
+void PrintEntries(std::ostream& out, const ToolCommand& command) {
+  if (command.actions.empty()) {
+    out << "  " << command.usage << "\n      " << command.summary << '\n';
+    return;
+  }
+  for (const auto& action : command.actions) {
+    out << "  " << action.usage << "\n      " << action.summary << '\n';
+  }
+}
+
+std::string ActionNames(const ToolCommand& command) {
+  std::string names;
+  for (size_t i = 0; i < command.actions.size(); ++i) {
+    if (i > 0) names += i + 1 == command.actions.size() ? " or " : ", ";
+    names += command.actions[i].name;
+  }
+  return names;
+}
+
+bool IsHelpWord(const std::string& word) { return word == "--help" || word == "-h"; }
+
+}  // namespace
+
 int UsageError(const std::string& commandName, const std::string& message) {
   if (!message.empty()) std::cerr << "tolmar " << commandName << ": " << message << '\n';
-  for (const auto& c : RegisteredCommands()) {
-    if (c.name == commandName) std::cerr << "usage: tolmar " << c.usage << '\n';
+  if (const ToolCommand* c = FindCommand(commandName)) {
+    if (c->actions.empty()) {
+      std::cerr << "usage: tolmar " << c->usage << '\n';
+    } else {
+      for (const auto& action : c->actions) std::cerr << "usage: tolmar " << action.usage << '\n';
+    }
   }
   return kExitUsage;
+}
+
+std::string VersionText() { return std::string("tolmar (Tolmar PACS) ") + kTolmarVersion; }
+
+std::string ToolProgramFolder() {
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string("./") : exe.parent_path().string() + "/";
+}
+
+void PrintHelp(std::ostream& out) {
+  std::vector<const ToolCommand*> commands;
+  for (const auto& c : RegisteredCommands()) commands.push_back(&c);
+  std::sort(commands.begin(), commands.end(),
+            [](const ToolCommand* a, const ToolCommand* b) { return a->name < b->name; });
+  out << "usage: tolmar COMMAND [ARGS...]\n"
+         "       tolmar help [COMMAND] | --help | --version\n\n"
+         "exit codes: 0 success, 1 some input could not be processed, 2 wrong command line\n\n"
+         "commands:\n";
+  for (const ToolCommand* c : commands) PrintEntries(out, *c);
+}
+
+bool PrintCommandHelp(std::ostream& out, const std::string& commandName) {
+  const ToolCommand* c = FindCommand(commandName);
+  if (!c) return false;
+  PrintEntries(out, *c);
+  return true;
+}
+
+int Dispatch(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    PrintHelp(std::cerr);
+    return kExitUsage;
+  }
+  const std::string& name = args.front();
+  if (IsHelpWord(name)) {
+    PrintHelp(std::cout);
+    return kExitOk;
+  }
+  if (name == "help") {
+    if (args.size() == 1) {
+      PrintHelp(std::cout);
+      return kExitOk;
+    }
+    if (PrintCommandHelp(std::cout, args[1])) return kExitOk;
+    std::cerr << "tolmar: unknown command '" << args[1] << "'\n";
+    return kExitUsage;
+  }
+  if (name == "--version") {
+    // The program folder is where CONFIG.INI and the catalogue tables are read from.
+    std::cout << VersionText() << "\nprogram folder: " << ToolProgramFolder() << '\n';
+    return kExitOk;
+  }
+  const ToolCommand* command = FindCommand(name);
+  if (!command) {
+    std::cerr << "tolmar: unknown command '" << name << "'\n";
+    PrintHelp(std::cerr);
+    return kExitUsage;
+  }
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (rest.size() == 1 && IsHelpWord(rest.front())) {
+    PrintEntries(std::cout, *command);
+    return kExitOk;
+  }
+  if (command->actions.empty()) return command->run(rest);
+  if (rest.empty()) return UsageError(name, "need a sub-command: " + ActionNames(*command));
+  for (const auto& action : command->actions) {
+    if (action.name != rest.front()) continue;
+    const std::vector<std::string> actionArgs(rest.begin() + 1, rest.end());
+    if (actionArgs.size() == 1 && IsHelpWord(actionArgs.front())) {
+      std::cout << "  " << action.usage << "\n      " << action.summary << '\n';
+      return kExitOk;
+    }
+    return action.run(actionArgs);
+  }
+  return UsageError(name, "unknown sub-command " + rest.front() + " (" + ActionNames(*command) + ")");
 }
 
 bool Arguments::TakeFlag(const std::string& name) {
