@@ -16,7 +16,7 @@ packages=(
   # oracles, test data and the archive server for the database tests
   dcmtk libgdcm-tools python3-pydicom postgresql
   # archive peers, sound, printing and media oracles for the programs' tests
-  orthanc sqlite3 sox ffmpeg python3-pil poppler-utils desktop-file-utils
+  orthanc sqlite3 sox ffmpeg python3-pil poppler-utils desktop-file-utils shared-mime-info
   qt6-multimedia-dev pulseaudio pulseaudio-utils
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   # benchmarks and faster rebuilds

@@ -4,8 +4,10 @@
 #   setup-odbc.sh                       embedded default: SQLite file under
 #                                       ${XDG_DATA_HOME:-~/.local/share}/tolmar/tolmar.db
 #   setup-odbc.sh --sqlite FILE         embedded, on another file
-#   setup-odbc.sh --postgres HOST[:PORT] [--database NAME] [--user NAME] [--password WORD]
-#                                       a shared PostgreSQL server through psqlODBC
+#   setup-odbc.sh --postgres HOST[:PORT] [--database NAME] [--user NAME] [--password-file FILE]
+#                                       a shared PostgreSQL server through psqlODBC; the
+#                                       driver reads the password from FILE (default: its
+#                                       own, ~/.pgpass), never from the data source
 #   --keep-existing                     leave a "TolmarPacs" that is already defined alone
 #
 # The data sources go into $ODBCINI when set, else ~/.odbc.ini. The drivers "SQLite3"
@@ -13,7 +15,7 @@
 set -eu
 
 usage() {
-  sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -24,7 +26,7 @@ pg_host=
 pg_port=5432
 pg_database=tolmar
 pg_user=${USER:-postgres}
-pg_password=
+pg_password_file=
 keep_existing=no
 
 while [ $# -gt 0 ]; do
@@ -34,7 +36,8 @@ while [ $# -gt 0 ]; do
                 case $2 in *:*) pg_port=${2##*:} ;; esac; shift 2 ;;
     --database) [ $# -ge 2 ] || usage; pg_database=$2; shift 2 ;;
     --user) [ $# -ge 2 ] || usage; pg_user=$2; shift 2 ;;
-    --password) [ $# -ge 2 ] || usage; pg_password=$2; shift 2 ;;
+    --password-file) [ $# -ge 2 ] || usage; pg_password_file=$2; shift 2 ;;
+    --password|--password=*) echo "setup-odbc.sh: a password is never given on the command line; use --password-file" >&2; exit 2 ;;
     --keep-existing) keep_existing=yes; shift ;;
     -h|--help) usage ;;
     *) echo "setup-odbc.sh: unknown argument $1" >&2; usage ;;
@@ -94,9 +97,16 @@ if [ "$mode" = sqlite ]; then
 else
   [ -n "$pg_host" ] || usage
   ensure_driver "PostgreSQL Unicode" psqlodbcw.so "PostgreSQL ODBC driver (Unicode version)"
+  # The driver hands "pqopt" to the PostgreSQL client library, which reads the password
+  # from that file; without it, from its default ~/.pgpass.
+  options=
+  if [ -n "$pg_password_file" ]; then
+    case $pg_password_file in *\'*|*\\*) fail "the password file's path holds a quote or a backslash" ;; esac
+    options="pqopt=passfile='$pg_password_file'"
+  fi
   for dsn in TolmarPacs Pacs; do
-    printf '\n[%s]\nDescription=Tolmar PACS (shared)\nDriver=PostgreSQL Unicode\nServername=%s\nPort=%s\nDatabase=%s\nUsername=%s\nPassword=%s\n' \
-      "$dsn" "$pg_host" "$pg_port" "$pg_database" "$pg_user" "$pg_password" >>"$ini"
+    printf '\n[%s]\nDescription=Tolmar PACS (shared)\nDriver=PostgreSQL Unicode\nServername=%s\nPort=%s\nDatabase=%s\nUsername=%s\n%s\n' \
+      "$dsn" "$pg_host" "$pg_port" "$pg_database" "$pg_user" "$options" >>"$ini"
   done
   chmod 600 "$ini"
   echo "data sources TolmarPacs, Pacs -> PostgreSQL $pg_host:$pg_port/$pg_database ($ini)"
