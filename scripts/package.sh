@@ -78,13 +78,15 @@ mkdir -p "$folder" "$stage/DEBIAN" "$stage/usr/bin" "$stage/usr/share/applicatio
 
 is_elf() { [ "$(head -c 4 "$1" | od -An -c | tr -d ' ')" = '177ELF' ]; }
 
-# Programs: every ELF executable of the program folder except the test programs and the
-# build's own table writer. Libraries: every plug-in library. Both stripped.
+# Programs: every ELF executable of the program folder except the test programs and their
+# peers (named in snake case, dicom_tests, suite_dbus_peer; no program of the suite has an
+# underscore) and the build's own table writer. Libraries: every plug-in library. Both
+# stripped.
 for path in "$bin"/*; do
   file=$(basename "$path")
   [ -f "$path" ] || continue
   case $file in
-    *_tests|*_test|tolmar-imginfo) continue ;;
+    *_*|tolmar-imginfo) continue ;;
   esac
   if [[ $file == lib*.so ]] && is_elf "$path"; then
     strip --strip-unneeded -o "$folder/$file" "$path"

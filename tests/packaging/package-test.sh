@@ -72,13 +72,13 @@ done
 # Whatever else the build put into its program folder as a program or plug-in library.
 for path in "$build_dir"/bin/*; do
   name=$(basename "$path")
-  case $name in *_tests|*_test|tolmar-imginfo) continue ;; esac
+  case $name in *_*|tolmar-imginfo) continue ;; esac
   if [ -f "$path" ] && [ -x "$path" ] && [ "$(head -c 4 "$path" | od -An -c | tr -d ' ')" = '177ELF' ]; then
     [ -n "$(mode_of "opt/tolmar/$name")" ] || fail "$name of the program folder is not packaged"
   fi
 done
 # Test programs and the build's tools stay out.
-if grep -Eq '_tests$|tolmar-imginfo$' <<<"$paths"; then fail "test programs packaged"; fi
+if grep -Eq '^/opt/tolmar/[^/]*_|tolmar-imginfo$' <<<"$paths"; then fail "test programs packaged"; fi
 grep -q '^l.* \./usr/bin/tolmar -> \.\./\.\./opt/tolmar/tolmar$' "$work/contents" ||
   fail "/usr/bin/tolmar is not a link to ../../opt/tolmar/tolmar"
 [ -n "$(mode_of usr/share/man/man1/tolmar.1.gz)" ] || fail "manual page missing"

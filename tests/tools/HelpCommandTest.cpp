@@ -35,10 +35,12 @@ struct HelpEntry {
   std::string Text() const { return "  " + usage + "\n      " + summary + "\n"; }
 };
 
-// Entries are a usage line indented by two blanks, then a summary line indented by six.
+// Entries are a usage line indented by two blanks, then a summary line indented by six;
+// the full help lists them after "commands:".
 std::vector<HelpEntry> ParseEntries(const std::string& text) {
   std::vector<HelpEntry> entries;
-  std::istringstream lines(text);
+  const size_t listStart = text.find("\ncommands:\n");
+  std::istringstream lines(listStart == std::string::npos ? text : text.substr(listStart + 11));
   std::string line;
   while (std::getline(lines, line)) {
     if (line.rfind("      ", 0) == 0) {
