@@ -55,8 +55,8 @@ home_b=$(workstation b)
 on() {
   local home=$1
   shift
-  env HOME="$home" ODBCINI="$home/.odbc.ini" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    -u PGPASSFILE -u PGPASSWORD TOLMAR="$tolmar" "$@"
+  env -u PGPASSFILE -u PGPASSWORD HOME="$home" ODBCINI="$home/.odbc.ini" XDG_CONFIG_HOME="$home/.config" \
+    XDG_DATA_HOME="$home/.local/share" TOLMAR="$tolmar" "$@"
 }
 setup=$source_dir/scripts/setup-database.sh
 
@@ -116,12 +116,10 @@ cp "$work/demo/CT/"*.dcm "$work/study-b/"
 dcmodify -nb -q -m "(0010,0010)=LI^NA" -m "(0010,0020)=WSB0002" \
   -m "(0020,000d)=1.2.826.0.1.3680043.10.1978.2" -m "(0020,000e)=1.2.826.0.1.3680043.10.1978.2.1" \
   -gin "$work/study-b/"*.dcm || fail "dcmodify"
-on "$home_a" "$tolmar" import "$work/study-a" --dsn TolmarPacs >"$work/import-a.log" 2>&1 &
-pid_a=$!
-on "$home_b" "$tolmar" import "$work/study-b" --dsn TolmarPacs >"$work/import-b.log" 2>&1 &
-pid_b=$!
-wait "$pid_a" || { cat "$work/import-a.log" >&2; fail "import on workstation a"; }
-wait "$pid_b" || { cat "$work/import-b.log" >&2; fail "import on workstation b"; }
+on "$home_a" "$tolmar" import "$work/study-a" --dsn TolmarPacs >"$work/import-a.log" 2>&1 ||
+  { cat "$work/import-a.log" >&2; fail "import on workstation a"; }
+on "$home_b" "$tolmar" import "$work/study-b" --dsn TolmarPacs >"$work/import-b.log" 2>&1 ||
+  { cat "$work/import-b.log" >&2; fail "import on workstation b"; }
 
 slices=$(ls "$work/study-a" | wc -l)
 for home in "$home_a" "$home_b"; do
