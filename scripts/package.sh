@@ -134,7 +134,7 @@ mkdir -p "$work/shlibs/debian"
 printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$name" "$name" >"$work/shlibs/debian/control"
 elves=()
 for path in "$folder"/*; do
-  if is_elf "$path"; then elves+=("$path"); fi
+  if [ -f "$path" ] && is_elf "$path"; then elves+=("$path"); fi
 done
 shlibs=$(cd "$work/shlibs" && dpkg-shlibdeps -O -l"$folder" "${elves[@]}" 2>"$work/shlibdeps.log" |
   sed -n 's/^shlibs:Depends=//p') || { cat "$work/shlibdeps.log" >&2; fail "dpkg-shlibdeps failed"; }
@@ -146,6 +146,7 @@ shlibs=$(cd "$work/shlibs" && dpkg-shlibdeps -O -l"$folder" "${elves[@]}" 2>"$wo
 runtime="libqt6sql6-odbc, unixodbc, libsqliteodbc, odbc-postgresql, zlib1g, dbus,"
 runtime="$runtime default-dbus-session-bus | dbus-session-bus, fonts-noto-cjk, fonts-liberation,"
 runtime="$runtime shared-mime-info"
+# Dictation records and plays through QtMultimedia's GStreamer back end.
 
 size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 cat >"$stage/DEBIAN/control" <<EOF
@@ -155,6 +156,7 @@ Architecture: $arch
 Maintainer: Tolmar PACS developers <tolmar@localhost>
 Installed-Size: $size
 Depends: $shlibs, $runtime
+Recommends: gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-pulseaudio
 Section: science
 Priority: optional
 Description: picture archiving and communication suite
