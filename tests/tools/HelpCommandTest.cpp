@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "MissingOracle.h"
 #include "ToolRunner.h"
 
 namespace tolmar {
@@ -156,8 +157,7 @@ TEST(VersionOption, PrintsTheProductADottedVersionAndTheProgramFolder) {
 TEST(HelpCommand, ReadmeDocumentsExactlyTheListedCommands) {
   const char* source = std::getenv("TOLMAR_SOURCE_DIR");
   if (!source) {
-    if (std::getenv("CI")) FAIL() << "TOLMAR_SOURCE_DIR is not set: the README cannot be found";
-    GTEST_SKIP() << "TOLMAR_SOURCE_DIR is not set";
+    TOLMAR_ORACLE_MISSING() << "TOLMAR_SOURCE_DIR is not set: the README cannot be found";
   }
   std::ifstream readme(std::string(source) + "/README.md");
   ASSERT_TRUE(readme) << source << "/README.md";
@@ -186,8 +186,7 @@ TEST(HelpCommand, ReadmeDocumentsExactlyTheListedCommands) {
 TEST(HelpCommand, ManualPageNamesEveryCommand) {
   const char* source = std::getenv("TOLMAR_SOURCE_DIR");
   if (!source) {
-    if (std::getenv("CI")) FAIL() << "TOLMAR_SOURCE_DIR is not set: the manual page cannot be found";
-    GTEST_SKIP() << "TOLMAR_SOURCE_DIR is not set";
+    TOLMAR_ORACLE_MISSING() << "TOLMAR_SOURCE_DIR is not set: the manual page cannot be found";
   }
   std::ifstream page(std::string(source) + "/tools/tolmar.1");
   ASSERT_TRUE(page) << source << "/tools/tolmar.1";
