@@ -1,30 +1,39 @@
-// Hostile files must be refused before anything is allocated for them. A test program
-// that links this file runs under a ceiling on its address space, so that a reader which
-// trusts a length and asks for gigabytes fails its test (std::bad_alloc) instead of
-// passing quietly on a machine with memory to spare.
-#include <sys/resource.h>
-
+// Hostile files must be refused before anything is allocated for them. In a test program
+// that links this file, asking for more than 1 GB at once ends the process with a message,
+// so that a reader which trusts a length and asks for gigabytes fails its test, even where
+// the library would catch std::bad_alloc and report an ordinary error, and even on a
+// machine with memory to spare. Only this process is watched: the outside oracles it
+// starts (pydicom, DCMTK's tools) allocate as they like.
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
 namespace {
+constexpr std::size_t kLargestAllocation = std::size_t{1} << 30;
+}  // namespace
 
-constexpr rlim_t kCeiling = rlim_t{3} << 30;
+void* operator new(std::size_t size) {
+  if (size > kLargestAllocation) {
+    std::fprintf(stderr, "allocation of %zu bytes refused: no test input may ask for that much\n", size);
+    std::abort();
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
 
-const bool kCeilingSet = [] {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0) return false;
-  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= kCeiling) return true;
-  limit.rlim_cur = kCeiling;
-  return setrlimit(RLIMIT_AS, &limit) == 0;
-}();
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
-TEST(MemoryCeiling, AFourGigabyteBufferIsRefused) {
-  ASSERT_TRUE(kCeilingSet);
-  EXPECT_THROW(std::vector<char>(std::size_t{4} << 30), std::bad_alloc);
+namespace {
+
+TEST(MemoryCeilingDeathTest, AFourGigabyteBufferEndsTheTest) {
+  EXPECT_DEATH(std::vector<char>(std::size_t{4} << 30), "allocation of 4294967296 bytes refused");
+  std::vector<char> small(std::size_t{1} << 20);
+  EXPECT_EQ(small.size(), std::size_t{1} << 20);
 }
 
 }  // namespace
