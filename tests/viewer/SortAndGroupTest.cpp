@@ -13,8 +13,8 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
-#include <cstdlib>
 
+#include "MissingOracle.h"
 #include "ViewerFixtures.h"
 #include "ViewerTestDatabase.h"
 #include "suite/ProfileStore.h"
@@ -32,11 +32,9 @@ struct SeriesImage {
   int series, instance;
 };
 
-db::DbConnection* TestDatabase() {
-  auto& database = test::ViewerTestDatabase::Instance();
-  if (!database.Db() && std::getenv("CI"))
-    ADD_FAILURE() << "no SQLite data source: " << database.Reason().toStdString();
-  return database.Db();
+db::DbConnection* TestDatabase() { return test::ViewerTestDatabase::Instance().Db(); }
+std::string NoDatabaseReason() {
+  return "no SQLite data source: " + test::ViewerTestDatabase::Instance().Reason().toStdString();
 }
 
 // Rows of T_IMG_GROUP as "id:group:sort" in key order.
@@ -130,7 +128,7 @@ TEST_F(SortAndGroup, TheOneGroupSelectionFollowsNewGroupKeys) {
 
 TEST(ImageGroupTable, SavingReplacesTheRowsAndAFailedSaveKeepsTheOldOnes) {
   db::DbConnection* db = TestDatabase();
-  if (!db) GTEST_SKIP() << "no SQLite data source";
+  if (!db) TOLMAR_ORACLE_MISSING() << NoDatabaseReason();
   ASSERT_TRUE(db->ExecuteSQL(QStringLiteral("DELETE FROM T_IMG_GROUP")));
   ASSERT_TRUE(db->ExecuteSQL(QStringLiteral("INSERT INTO T_IMG_GROUP VALUES (99, 9, 9)")));
 
@@ -173,6 +171,7 @@ void OnModalDialog(QAction* trigger, std::function<void(QDialog&)> act) {
 
 TEST_F(SortAndGroup, TheDialogsAreReachedFromTheirCommandsAndSaveStoresTheKeys) {
   db::DbConnection* db = TestDatabase();
+  if (!db) TOLMAR_ORACLE_MISSING() << NoDatabaseReason();
   AddCells({{2, 10}, {2, 9}, {10, 1}, {3, 5}});
   ViewSettings settings;
   MainFrame frame(m_doc, settings, nullptr, suite::PictoriumStrings());
