@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "MissingOracle.h"
 #include "ProfileFixture.h"
 #include "suite/LanguageFile.h"
 #include "suite/ProgramFolder.h"
@@ -104,8 +105,7 @@ class LanguageTablesTest : public ::testing::TestWithParam<LanguageCase> {
   void SetUp() override {
     const char* sourceDir = std::getenv("TOLMAR_SOURCE_DIR");
     if (!sourceDir) {
-      if (std::getenv("CI")) FAIL() << "TOLMAR_SOURCE_DIR does not name the source tree";
-      GTEST_SKIP() << "TOLMAR_SOURCE_DIR is not set (ctest sets it)";
+      TOLMAR_ORACLE_MISSING() << "TOLMAR_SOURCE_DIR does not name the source tree (ctest sets it)";
     }
     QString error;
     m_messages = ReadTranslationSource(
