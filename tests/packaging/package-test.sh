@@ -77,6 +77,11 @@ for path in "$build_dir"/bin/*; do
     [ -n "$(mode_of "opt/tolmar/$name")" ] || fail "$name of the program folder is not packaged"
   fi
 done
+# Every language file the build made.
+for path in "$build_dir"/bin/*.qm; do
+  [ -f "$path" ] || continue
+  [ -n "$(mode_of "opt/tolmar/$(basename "$path")")" ] || fail "language file $(basename "$path") is not packaged"
+done
 # Test programs and the build's tools stay out.
 if grep -Eq '^/opt/tolmar/[^/]*_|tolmar-imginfo$' <<<"$paths"; then fail "test programs packaged"; fi
 grep -q '^l.* \./usr/bin/tolmar -> \.\./\.\./opt/tolmar/tolmar$' "$work/contents" ||
