@@ -2,6 +2,9 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "ToolCommand.h"
@@ -15,6 +18,21 @@ void PrintHelp(std::ostream& out) {
             [](const ToolCommand& a, const ToolCommand& b) { return a.name < b.name; });
   out << "usage: tolmar COMMAND [ARGS...]\n\ncommands:\n";
   for (const auto& c : commands) out << "  " << c.usage << "\n      " << c.summary << '\n';
+}
+
+// What a command printed must have reached its file: a full disk or a file size limit
+// on standard output makes the command fail even when its own work succeeded.
+int FinishOutput(int status) {
+  std::cout.flush();
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int code = errno;
+  if (!flushed || std::ferror(stdout) || !std::cout) {
+    std::cerr << "tolmar: standard output: "
+              << (code != 0 ? std::strerror(code) : "cannot be written") << '\n';
+    return status == kExitOk ? kExitFailure : status;
+  }
+  return status;
 }
 }  // namespace
 
@@ -33,7 +51,7 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   for (const auto& c : RegisteredCommands()) {
-    if (c.name == name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+    if (c.name == name) return FinishOutput(c.run(std::vector<std::string>(argv + 2, argv + argc)));
   }
   std::cerr << "tolmar: unknown command '" << name << "'\n";
   PrintHelp(std::cerr);
