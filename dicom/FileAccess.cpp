@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -66,12 +67,25 @@ bool ResolveLinks(std::string path, std::string& target) {
   return false;
 }
 
+// The part of a temporary file's name that stands for its target: the target's name, or
+// for a long one its head and a hash, so that the temporary name stays within the 255
+// bytes a file name may have.
+std::string PartialKey(const std::string& name) {
+  constexpr size_t kLongest = 200;
+  if (name.size() <= kLongest) return name;
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : name) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", hash);
+  return name.substr(0, kLongest - 9) + "#" + hex;
+}
+
 bool ProcessIsGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 // Temporary files of earlier writes of the same target whose writer is gone.
 void RemoveStalePartials(const std::string& target) {
   const std::string folder = FolderOf(target);
-  const std::string prefix = "." + NameOf(target) + std::string(kPartialMarker);
+  const std::string prefix = "." + PartialKey(NameOf(target)) + std::string(kPartialMarker);
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   while (const dirent* entry = ::readdir(dir)) {
@@ -134,7 +148,7 @@ FilePtr OpenInputFile(const std::string& path, DicomError* error, uint64_t* size
 
 std::string PartialWriteName(const std::string& target, long processId) {
   const std::string folder = FolderOf(target);
-  return (folder == "/" ? "" : folder) + "/." + NameOf(target) + std::string(kPartialMarker) +
+  return (folder == "/" ? "" : folder) + "/." + PartialKey(NameOf(target)) + std::string(kPartialMarker) +
          std::to_string(processId);
 }
 

@@ -60,7 +60,8 @@ class FileReplacement {
 bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, DicomError* error);
 
 // The temporary name under which the target's content is written: hidden, beside the
-// target, "." + name + ".tolmar-partial-" + process id.
+// target, "." + name + ".tolmar-partial-" + process id (a name longer than 200 bytes is
+// cut and completed by a hash of it).
 std::string PartialWriteName(const std::string& target, long processId);
 // Whether a file name (without folder) is such a temporary file. Folder walks skip
 // them: they are left only by a writer that was killed and are never images.

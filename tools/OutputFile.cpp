@@ -11,7 +11,7 @@ namespace tolmar::tool {
 bool WriteOutputFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   DicomError error;
   if (!WriteWholeFile(path, bytes, &error)) {
-    PrintError(path, error.ToString());
+    PrintError(path, "cannot be written: " + error.ToString());
     return false;
   }
   return true;

@@ -223,6 +223,17 @@ TEST(WriteOver, ConvertWritesThroughASymbolicLinkToItsTarget) {
   EXPECT_EQ(Names(folder.File("real")), std::set<std::string>{"target.dcm"});
 }
 
+// The temporary file beside a target with a 250-byte name must itself fit in a name.
+TEST(WriteOver, ATargetNameNearTheLengthLimitIsWritten) {
+  ScratchFolder folder;
+  const std::string image = WriteImage(folder.File("in.dcm"));
+  const std::string out = folder.File(std::string(246, 'L') + ".dcm");
+  const ToolResult r = RunTolmar("convert " + Quote(image) + " " + Quote(out) + " --layout explicit");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::exists(out));
+  EXPECT_EQ(Names(folder.Path()).size(), 2u);
+}
+
 // ---- interrupted writes ----
 
 // A convert killed by SIGXFSZ half-way through its output (a real kill in the middle of
