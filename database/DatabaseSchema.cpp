@@ -49,6 +49,9 @@ struct IndexSchema {
 
 constexpr IndexSchema kIndexes[] = {
     {"I_PATIENT_NO", "T_PATIENT", "F_DEV_ID,F_PAT_NO", false},
+    // The importer tells patients apart by ID and name on their device; the key keeps
+    // importers that run at once from filing one patient twice.
+    {"I_PATIENT_KEY", "T_PATIENT", "F_DEV_ID,F_PAT_NO,F_PAT_NAME", true},
     {"I_STUDY_UID", "T_STUDY", "F_DEV_ID,F_STU_UID", true},
     {"I_STUDY_PATIENT", "T_STUDY", "F_PAT_ID", false},
     {"I_SERIES_UID", "T_SERIES", "F_STU_ID,F_SER_UID", true},

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
+#include "database/CFieldExchange.h"
 #include "database/DbConnection.h"
 #include "database/UniqueIdAllocator.h"
 #include "dicom/DicomCodec.h"
@@ -21,6 +23,10 @@ namespace tolmar::db {
 namespace {
 
 constexpr size_t kBatchSize = 500;
+// Identifiers a server import takes from the counters at a time.
+constexpr int32_t kIdBlock = 64;
+
+}  // namespace
 
 // Texts of the header, decoded by the data set's character set.
 class HeaderText {
@@ -34,7 +40,27 @@ class HeaderText {
     }
   }
 
+  // The value as it is filed: no longer than a text column holds, cut between characters
+  // (never inside a surrogate pair), with a warning that names the element.
   QString Get(uint16_t group, uint16_t element) const {
+    QString value = Decode(group, element);
+    if (value.size() > kTextBindLength) {
+      qsizetype keep = kTextBindLength;
+      if (value.at(keep - 1).isHighSurrogate()) --keep;
+      value.truncate(keep);
+      const auto hex = [](uint16_t n) { return QString::number(n, 16).rightJustified(4, u'0').toUpper(); };
+      m_warnings.push_back(QStringLiteral("(%1,%2) is longer than %3 characters and was cut")
+                               .arg(hex(group), hex(element))
+                               .arg(kTextBindLength)
+                               .toStdString());
+    }
+    return value;
+  }
+
+  std::vector<std::string>& Warnings() const { return m_warnings; }
+
+ private:
+  QString Decode(uint16_t group, uint16_t element) const {
     const std::string raw = m_ds.GetText(group, element);
     // Leading blanks are not part of a value either.
     const size_t start = raw.find_first_not_of(' ');
@@ -51,11 +77,13 @@ class HeaderText {
     return QString::fromLatin1(value);
   }
 
- private:
   enum class Kind { Default, Utf8, Gb18030 };
   const DicomDataSet& m_ds;
   Kind m_kind = Kind::Default;
+  mutable std::vector<std::string> m_warnings;
 };
+
+namespace {
 
 QString DicomDateTime(std::string date, std::string time) {
   if (date.empty()) return {};
@@ -84,7 +112,9 @@ bool IsUnreadable(const DicomError& error) {
 
 }  // namespace
 
-// Statements prepared once for the whole import.
+// Statements prepared once for the whole import. Rows are inserted "ON CONFLICT DO
+// NOTHING" and looked up again: when another importer filed the same patient, study or
+// series meanwhile, the unique keys of the schema keep one row and every importer uses it.
 struct StudyImporter::Statements {
   QSqlQuery findPatient;
   QSqlQuery insertPatient;
@@ -96,6 +126,49 @@ struct StudyImporter::Statements {
   QSqlQuery insertImage;
 };
 
+// Identifiers for the rows of one import. On a file data source (one writer at a time)
+// they come one by one from the counters inside the import's transaction. On a server
+// they come in blocks through a connection of the importer's own that commits at once:
+// taken inside the import's transaction, the counter rows would stay locked until the
+// batch commits and two workstations importing at once would take turns.
+class StudyImporter::IdSource {
+ public:
+  explicit IdSource(DbConnection& db) : m_db(db) {}
+
+  bool Open(QString& error) {
+    if (m_db.IsFileDataSource()) return true;
+    m_own = std::make_unique<DbConnection>();
+    if (!m_own->Open(m_db.GetConnect())) {
+      error = m_own->LastError();
+      return false;
+    }
+    return true;
+  }
+
+  int32_t Next(const QString& key, QString& error) {
+    if (!m_own) {
+      const int32_t id = AllocUniqueID(&m_db, key);
+      if (id == 0) error = m_db.LastError();
+      return id;
+    }
+    auto& block = m_blocks[key];
+    if (block.first >= block.second) {
+      const int32_t first = AllocUniqueIdRange(m_own.get(), key, kIdBlock);
+      if (first == 0) {
+        error = m_own->LastError();
+        return 0;
+      }
+      block = {first, first + kIdBlock};
+    }
+    return block.first++;
+  }
+
+ private:
+  DbConnection& m_db;
+  std::unique_ptr<DbConnection> m_own;
+  QHash<QString, std::pair<int32_t, int32_t>> m_blocks;  // next, end
+};
+
 StudyImporter::StudyImporter(DbConnection& db, int32_t deviceId) : m_db(db), m_deviceId(deviceId) {}
 
 StudyImporter::~StudyImporter() {
@@ -105,18 +178,18 @@ StudyImporter::~StudyImporter() {
 
 QString StudyImporter::LastError() const { return m_error.isEmpty() ? m_db.LastError() : m_error; }
 
+std::vector<std::string> StudyImporter::TakeWarnings() { return std::exchange(m_warnings, {}); }
+
 bool StudyImporter::Begin() {
-  QVariant found;
-  bool exists = false;
-  if (!m_db.SelectValue(QStringLiteral("SELECT F_DEV_ID FROM T_DEVICE WHERE F_DEV_ID=?"), {m_deviceId}, found,
-                        &exists)) {
+  // Two importers may file the first study of a new device at once: one row is made,
+  // the other importer finds it.
+  if (!m_db.ExecuteSQL(QStringLiteral("INSERT INTO T_DEVICE (F_DEV_ID,F_DEV_NAME,F_TYPE_ID,F_DEV_OWNER,"
+                                      "F_DEV_FLAG) VALUES (?,?,0,0,0) ON CONFLICT DO NOTHING"),
+                       {m_deviceId, QStringLiteral("本地存档 %1").arg(m_deviceId)})) {
     return false;
   }
-  if (!exists && !m_db.ExecuteSQL(QStringLiteral("INSERT INTO T_DEVICE (F_DEV_ID,F_DEV_NAME,F_TYPE_ID,F_DEV_OWNER,"
-                                                 "F_DEV_FLAG) VALUES (?,?,0,0,0)"),
-                                  {m_deviceId, QStringLiteral("本地存档 %1").arg(m_deviceId)})) {
-    return false;
-  }
+  m_ids = std::make_unique<IdSource>(m_db);
+  if (!m_ids->Open(m_error)) return false;
   m_statements = std::make_unique<Statements>();
   const auto prepare = [this](QSqlQuery& query, const char* sql) {
     query = QSqlQuery(m_db.Database());
@@ -129,20 +202,21 @@ bool StudyImporter::Begin() {
   if (!prepare(m_statements->findPatient,
                "SELECT F_PAT_ID FROM T_PATIENT WHERE F_DEV_ID=? AND F_PAT_NO=? AND F_PAT_NAME=?") ||
       !prepare(m_statements->insertPatient,
-               "INSERT INTO T_PATIENT (F_PAT_ID,F_DEV_ID,F_PAT_NO,F_PAT_NAME,F_SEX,F_PAT_BIRTH) VALUES (?,?,?,?,?,?)") ||
+               "INSERT INTO T_PATIENT (F_PAT_ID,F_DEV_ID,F_PAT_NO,F_PAT_NAME,F_SEX,F_PAT_BIRTH) VALUES (?,?,?,?,?,?) "
+               "ON CONFLICT DO NOTHING") ||
       !prepare(m_statements->findStudy, "SELECT F_STU_ID FROM T_STUDY WHERE F_DEV_ID=? AND F_STU_UID=?") ||
       !prepare(m_statements->insertStudy,
                "INSERT INTO T_STUDY (F_STU_ID,F_PAT_ID,F_DEV_ID,F_STU_UID,F_STU_NO,F_REQ_NO,F_PAT_AGE,F_STU_DATE,"
                "F_STU_PLACE,F_STU_DESCRIB,F_MODALITY,F_CD_NO,F_REF_DOCTOR,F_STU_SPARE9,F_SER_COUNT,F_IMG_COUNT,"
-               "F_STU_FLAG,F_STU_PERCENT) VALUES (?,?,?,?,?,?,?,?,?,?,?,NULL,?,?,0,0,0,0)") ||
+               "F_STU_FLAG,F_STU_PERCENT) VALUES (?,?,?,?,?,?,?,?,?,?,?,NULL,?,?,0,0,0,0) ON CONFLICT DO NOTHING") ||
       !prepare(m_statements->findSeries, "SELECT F_SER_ID FROM T_SERIES WHERE F_STU_ID=? AND F_SER_UID=?") ||
       !prepare(m_statements->insertSeries,
                "INSERT INTO T_SERIES (F_SER_ID,F_STU_ID,F_SER_UID,F_SER_NO,F_MODALITY,F_SER_DESCRIB,F_BODY_PART,"
-               "F_IMG_COUNT) VALUES (?,?,?,?,?,?,?,0)") ||
+               "F_IMG_COUNT) VALUES (?,?,?,?,?,?,?,0) ON CONFLICT DO NOTHING") ||
       !prepare(m_statements->findImage, "SELECT F_IMG_ID FROM T_IMAGE WHERE F_SER_ID=? AND F_SOP_UID=?") ||
       !prepare(m_statements->insertImage,
                "INSERT INTO T_IMAGE (F_IMG_ID,F_SER_ID,F_SOP_UID,F_SOP_CLASS_UID,F_IMG_NO,F_FRAMES,F_FILE_PATH,"
-               "F_FILE_SIZE) VALUES (?,?,?,?,?,?,?,?)")) {
+               "F_FILE_SIZE) VALUES (?,?,?,?,?,?,?,?) ON CONFLICT DO NOTHING")) {
     return false;
   }
   return m_db.BeginTransaction();
@@ -174,6 +248,26 @@ bool RunFind(QSqlQuery& query, const QVariantList& params, int32_t& id, QString&
 
 }  // namespace
 
+bool StudyImporter::FindOrInsert(QSqlQuery& find, const QVariantList& findParams, QSqlQuery& insert,
+                                 const QString& key, const std::function<QVariantList(int32_t)>& insertParams,
+                                 int32_t& id, bool& inserted) {
+  inserted = false;
+  if (!RunFind(find, findParams, id, m_error)) return false;
+  if (id != 0) return true;
+  const int32_t fresh = m_ids->Next(key, m_error);
+  if (fresh == 0) return false;
+  // Inserted, or taken meanwhile by another importer: either way the find names the row.
+  if (!Run(insert, insertParams(fresh), m_error)) return false;
+  insert.finish();
+  if (!RunFind(find, findParams, id, m_error)) return false;
+  if (id == 0) {
+    m_error = QStringLiteral("the row of %1 was neither inserted nor found").arg(key);
+    return false;
+  }
+  inserted = id == fresh;
+  return true;
+}
+
 StudyImporter::FileResult StudyImporter::ImportFile(const std::string& path, bool named, std::string& reason) {
   ++m_counts.files;
   DicomError error;
@@ -199,11 +293,29 @@ StudyImporter::FileResult StudyImporter::ImportFile(const std::string& path, boo
                                    : "no SOP instance UID (0008,0018)";
     return FileResult::Failed;
   }
+  std::error_code ec;
+  const QString filePath =
+      QString::fromStdString(std::filesystem::absolute(path, ec).lexically_normal().string());
+  if (filePath.size() > kTextBindLength) {
+    // A cut path would name another file: such a file is not filed at all.
+    ++m_counts.failed;
+    reason = "its path is longer than " + std::to_string(kTextBindLength) + " characters";
+    return FileResult::Failed;
+  }
+  const auto size = std::filesystem::file_size(path, ec);
+  const FileResult result = FileRows(*ds, text, filePath, static_cast<qlonglong>(ec ? 0 : std::min<uintmax_t>(size, INT32_MAX)));
+  for (auto& warning : text.Warnings()) m_warnings.push_back(path + ": " + warning);
+  if (result == FileResult::DatabaseError) reason = m_error.toStdString();
+  return result;
+}
+
+StudyImporter::FileResult StudyImporter::FileRows(const DicomDataSet& ds, const HeaderText& text,
+                                                  const QString& filePath, qlonglong fileSize) {
+  const QString studyUid = text.Get(0x0020, 0x000D);
+  const QString seriesUid = text.Get(0x0020, 0x000E);
+  const QString sopUid = text.Get(0x0008, 0x0018);
   Statements& st = *m_statements;
-  const auto dbError = [&]() {
-    reason = m_error.toStdString();
-    return FileResult::DatabaseError;
-  };
+  bool inserted = false;
 
   // Patient: by patient ID and name on this device.
   const QString patientNo = text.Get(0x0010, 0x0020);
@@ -211,119 +323,99 @@ StudyImporter::FileResult StudyImporter::ImportFile(const std::string& path, boo
   const QString patientKey = patientNo + QChar(0x1F) + patientName;
   int32_t patientId = m_patients.value(patientKey, 0);
   if (patientId == 0) {
-    if (!RunFind(st.findPatient, {m_deviceId, patientNo, patientName}, patientId, m_error)) return dbError();
-    if (patientId == 0) {
-      patientId = AllocUniqueID(&m_db, QStringLiteral("[T_PATIENT]"));
-      if (patientId == 0) {
-        m_error = m_db.LastError();
-        return dbError();
-      }
-      if (!Run(st.insertPatient,
-               {patientId, m_deviceId, patientNo, patientName, text.Get(0x0010, 0x0040),
-                DicomDateTime(ds->GetText(0x0010, 0x0030), {})},
-               m_error)) {
-        return dbError();
-      }
-      ++m_counts.patientsAdded;
+    const QString sex = text.Get(0x0010, 0x0040);
+    const QString birth = DicomDateTime(ds.GetText(0x0010, 0x0030), {});
+    if (!FindOrInsert(st.findPatient, {m_deviceId, patientNo, patientName}, st.insertPatient,
+                      QStringLiteral("[T_PATIENT]"),
+                      [&](int32_t id) { return QVariantList{id, m_deviceId, patientNo, patientName, sex, birth}; },
+                      patientId, inserted)) {
+      return FileResult::DatabaseError;
     }
+    if (inserted) ++m_counts.patientsAdded;
     m_patients.insert(patientKey, patientId);
   }
 
   // Study: by its UID on this device.
   int32_t studyId = m_studies.value(studyUid, 0);
   if (studyId == 0) {
-    if (!RunFind(st.findStudy, {m_deviceId, studyUid}, studyId, m_error)) return dbError();
-    if (studyId == 0) {
-      studyId = AllocUniqueID(&m_db, QStringLiteral("[T_STUDY]"));
-      if (studyId == 0) {
-        m_error = m_db.LastError();
-        return dbError();
-      }
-      QString studyNo = text.Get(0x0008, 0x0050);
-      if (studyNo.isEmpty()) studyNo = text.Get(0x0020, 0x0010);
-      const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
-      if (!Run(st.insertStudy,
-               {studyId, patientId, m_deviceId, studyUid, studyNo, text.Get(0x0008, 0x0050),
-                text.Get(0x0010, 0x1010),
-                DicomDateTime(ds->GetText(0x0008, 0x0020), ds->GetText(0x0008, 0x0030)),
-                text.Get(0x0018, 0x0015), text.Get(0x0008, 0x1030), text.Get(0x0008, 0x0060),
-                text.Get(0x0008, 0x0090), now},
-               m_error)) {
-        return dbError();
-      }
-      ++m_counts.studiesAdded;
+    QString studyNo = text.Get(0x0008, 0x0050);
+    if (studyNo.isEmpty()) studyNo = text.Get(0x0020, 0x0010);
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+    const QVariantList values{studyUid,
+                              studyNo,
+                              text.Get(0x0008, 0x0050),
+                              text.Get(0x0010, 0x1010),
+                              DicomDateTime(ds.GetText(0x0008, 0x0020), ds.GetText(0x0008, 0x0030)),
+                              text.Get(0x0018, 0x0015),
+                              text.Get(0x0008, 0x1030),
+                              text.Get(0x0008, 0x0060),
+                              text.Get(0x0008, 0x0090),
+                              now};
+    if (!FindOrInsert(st.findStudy, {m_deviceId, studyUid}, st.insertStudy, QStringLiteral("[T_STUDY]"),
+                      [&](int32_t id) { return QVariantList{id, patientId, m_deviceId} + values; }, studyId,
+                      inserted)) {
+      return FileResult::DatabaseError;
     }
+    if (inserted) ++m_counts.studiesAdded;
     m_studies.insert(studyUid, studyId);
-    if (std::find(m_touchedStudies.begin(), m_touchedStudies.end(), studyId) == m_touchedStudies.end()) {
-      m_touchedStudies.push_back(studyId);
-    }
   }
+  m_batchStudies.insert(studyId);
 
   // Series: by its UID within the study.
   const QString seriesKey = QString::number(studyId) + u'/' + seriesUid;
   int32_t seriesId = m_series.value(seriesKey, 0);
-  bool newSeries = false;
   if (seriesId == 0) {
-    if (!RunFind(st.findSeries, {studyId, seriesUid}, seriesId, m_error)) return dbError();
-    if (seriesId == 0) {
-      seriesId = AllocUniqueID(&m_db, QStringLiteral("[T_SERIES]"));
-      if (seriesId == 0) {
-        m_error = m_db.LastError();
-        return dbError();
-      }
-      if (!Run(st.insertSeries,
-               {seriesId, studyId, seriesUid, text.Get(0x0020, 0x0011).toInt(), text.Get(0x0008, 0x0060),
-                text.Get(0x0008, 0x103E), text.Get(0x0018, 0x0015)},
-               m_error)) {
-        return dbError();
-      }
-      ++m_counts.seriesAdded;
-      newSeries = true;
+    const QVariantList values{seriesUid, text.Get(0x0020, 0x0011).toInt(), text.Get(0x0008, 0x0060),
+                              text.Get(0x0008, 0x103E), text.Get(0x0018, 0x0015)};
+    if (!FindOrInsert(st.findSeries, {studyId, seriesUid}, st.insertSeries, QStringLiteral("[T_SERIES]"),
+                      [&](int32_t id) { return QVariantList{id, studyId} + values; }, seriesId, inserted)) {
+      return FileResult::DatabaseError;
     }
+    if (inserted) ++m_counts.seriesAdded;
     m_series.insert(seriesKey, seriesId);
   }
 
-  // Image: by its SOP instance UID within the series.
-  int32_t imageId = 0;
-  if (!newSeries && !RunFind(st.findImage, {seriesId, sopUid}, imageId, m_error)) return dbError();
-  if (imageId != 0) {
-    ++m_counts.alreadyPresent;
-    return FileResult::AlreadyPresent;
-  }
-  imageId = AllocUniqueID(&m_db, QStringLiteral("[T_IMAGE]"));
-  if (imageId == 0) {
-    m_error = m_db.LastError();
-    return dbError();
-  }
-  std::error_code ec;
-  const auto absolute = std::filesystem::absolute(path, ec);
-  const auto size = std::filesystem::file_size(path, ec);
+  // Image: by its SOP instance UID within the series. The insert does nothing when the
+  // series already holds it (filed before, or by another importer just now).
+  const int32_t imageId = m_ids->Next(QStringLiteral("[T_IMAGE]"), m_error);
+  if (imageId == 0) return FileResult::DatabaseError;
   const QString frames = text.Get(0x0028, 0x0008);
   if (!Run(st.insertImage,
            {imageId, seriesId, sopUid, text.Get(0x0008, 0x0016), text.Get(0x0020, 0x0013).toInt(),
-            frames.isEmpty() ? 1 : frames.toInt(), QString::fromStdString(absolute.lexically_normal().string()),
-            static_cast<qlonglong>(ec ? 0 : std::min<uintmax_t>(size, INT32_MAX))},
+            frames.isEmpty() ? 1 : frames.toInt(), filePath, fileSize},
            m_error)) {
-    return dbError();
+    return FileResult::DatabaseError;
+  }
+  const bool added = st.insertImage.numRowsAffected() > 0;
+  st.insertImage.finish();
+  if (!added) {
+    ++m_counts.alreadyPresent;
+    return FileResult::AlreadyPresent;
   }
   ++m_counts.imagesAdded;
-  if (!FlushBatchIfDue()) return dbError();
+  if (!FlushBatchIfDue()) return FileResult::DatabaseError;
   return FileResult::Added;
 }
 
 bool StudyImporter::FlushBatchIfDue() {
   if (++m_inBatch < kBatchSize) return true;
   m_inBatch = 0;
-  if (!m_db.CommitTransaction() || !m_db.BeginTransaction()) {
-    m_error = m_db.LastError();
+  if (!UpdateCounts() || !m_db.CommitTransaction() || !m_db.BeginTransaction()) {
+    if (m_error.isEmpty()) m_error = m_db.LastError();
     return false;
   }
   return true;
 }
 
-bool StudyImporter::Finish() {
-  for (int32_t studyId : m_touchedStudies) {
-    if (!m_db.ExecuteSQL(QStringLiteral("UPDATE T_SERIES SET F_IMG_COUNT=(SELECT COUNT(*) FROM T_IMAGE i "
+// The series and image counts of the studies this batch touched, counted inside the
+// batch's transaction so that no commit leaves a study whose counts disagree with its
+// rows (an import killed halfway lists what it filed). Each study row is locked first,
+// in identifier order: the counts are then taken after any other importer of the same
+// study has committed, and two importers never wait for each other in a circle.
+bool StudyImporter::UpdateCounts() {
+  for (int32_t studyId : m_batchStudies) {
+    if (!m_db.ExecuteSQL(QStringLiteral("UPDATE T_STUDY SET F_STU_FLAG=F_STU_FLAG WHERE F_STU_ID=?"), {studyId}) ||
+        !m_db.ExecuteSQL(QStringLiteral("UPDATE T_SERIES SET F_IMG_COUNT=(SELECT COUNT(*) FROM T_IMAGE i "
                                         "WHERE i.F_SER_ID=T_SERIES.F_SER_ID) WHERE F_STU_ID=?"),
                          {studyId}) ||
         !m_db.ExecuteSQL(QStringLiteral("UPDATE T_STUDY SET F_SER_COUNT=(SELECT COUNT(*) FROM T_SERIES s WHERE "
@@ -331,9 +423,17 @@ bool StudyImporter::Finish() {
                                         "ON s.F_SER_ID=i.F_SER_ID WHERE s.F_STU_ID=?) WHERE F_STU_ID=?"),
                          {studyId, studyId, studyId})) {
       m_error = m_db.LastError();
-      m_db.RollbackTransaction();
       return false;
     }
+  }
+  m_batchStudies.clear();
+  return true;
+}
+
+bool StudyImporter::Finish() {
+  if (!UpdateCounts()) {
+    m_db.RollbackTransaction();
+    return false;
   }
   m_statements.reset();
   if (!m_db.CommitTransaction()) {

@@ -2,14 +2,24 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariantList>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+class QSqlQuery;
+
+namespace tolmar {
+class DicomDataSet;
+}
 
 namespace tolmar::db {
 
 class DbConnection;
+class HeaderText;
 
 struct ImportCounts {
   size_t files = 0;          // files looked at
@@ -24,7 +34,9 @@ struct ImportCounts {
 
 // Files DICOM headers as patients, studies, series and images of one device. Each
 // file's header is read (pixel data skipped); a file whose image the device already
-// has adds nothing. Work is committed in batches; a database error stops the import.
+// has adds nothing. Work is committed in batches, each with the counts of the studies
+// it touched; a database error stops the import. Any number of importers may file into
+// one database at once: each patient, study, series and image gets one row.
 class StudyImporter {
  public:
   StudyImporter(DbConnection& db, int32_t deviceId);
@@ -42,6 +54,8 @@ class StudyImporter {
   bool Finish();
 
   const ImportCounts& Counts() const { return m_counts; }
+  // "path: (gggg,eeee) ..." for every value that was cut to fit its column, since the last call.
+  std::vector<std::string> TakeWarnings();
   QString LastError() const;
 
   // Every regular file below the paths (a path may itself be a file), in name order.
@@ -55,15 +69,23 @@ class StudyImporter {
 
  private:
   struct Statements;
+  class IdSource;
+  FileResult FileRows(const DicomDataSet& ds, const HeaderText& text, const QString& filePath,
+                      qlonglong fileSize);
+  bool FindOrInsert(QSqlQuery& find, const QVariantList& findParams, QSqlQuery& insert, const QString& key,
+                    const std::function<QVariantList(int32_t)>& insertParams, int32_t& id, bool& inserted);
   bool FlushBatchIfDue();
+  bool UpdateCounts();
 
   DbConnection& m_db;
   int32_t m_deviceId;
+  std::unique_ptr<IdSource> m_ids;
   std::unique_ptr<Statements> m_statements;
   QHash<QString, int32_t> m_patients;  // patient key -> F_PAT_ID
   QHash<QString, int32_t> m_studies;   // study UID -> F_STU_ID
   QHash<QString, int32_t> m_series;    // study id + series UID -> F_SER_ID
-  std::vector<int32_t> m_touchedStudies;
+  std::set<int32_t> m_batchStudies;  // studies touched since the last commit, in lock order
+  std::vector<std::string> m_warnings;
   ImportCounts m_counts;
   size_t m_inBatch = 0;
   QString m_error;

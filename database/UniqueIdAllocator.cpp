@@ -19,27 +19,28 @@ std::mutex g_allocationLock;
 std::vector<UNIQUE_ID_ROW> g_cachedRows;
 std::vector<CachedConnection> g_cachedConnections;
 
-// Raises the counter to at least `floor`, takes the value as the identifier and stores
-// the value plus one, all inside one write transaction. 0 on failure.
-int32_t AllocateInDatabase(DbConnection& db, const QString& key, int32_t floor) {
+// Raises the counter to at least `floor`, takes the value as the first of `count`
+// identifiers and stores the value plus `count`, all inside one write transaction.
+// 0 on failure.
+int32_t AllocateInDatabase(DbConnection& db, const QString& key, int32_t floor, int32_t count = 1) {
   if (!db.BeginTransaction()) return 0;
   const QString update = QStringLiteral(
-      "UPDATE T_UNIQUE_ID SET F_UNIQUE_ID=(CASE WHEN F_UNIQUE_ID<? THEN ? ELSE F_UNIQUE_ID END)+1 "
+      "UPDATE T_UNIQUE_ID SET F_UNIQUE_ID=(CASE WHEN F_UNIQUE_ID<? THEN ? ELSE F_UNIQUE_ID END)+? "
       "WHERE F_TAB_NAME=?");
   const QString select = QStringLiteral("SELECT F_UNIQUE_ID FROM T_UNIQUE_ID WHERE F_TAB_NAME=?");
-  const QVariantList updateParams{floor, floor, key};
+  const QVariantList updateParams{floor, floor, count, key};
   for (int attempt = 0; attempt < 2; ++attempt) {
     QVariant stored;
     bool found = false;
     if (!db.ExecuteSQL(update, updateParams) || !db.SelectValue(select, {key}, stored, &found)) break;
     if (found) {
       const qlonglong next = stored.toLongLong();
-      if (next < 2 || next > INT32_MAX) {
+      if (next < 1 + count || next > INT32_MAX) {
         db.SetLastError(QStringLiteral("the counter of %1 is out of range").arg(key));
         break;
       }
       if (!db.CommitTransaction()) return 0;
-      return static_cast<int32_t>(next - 1);
+      return static_cast<int32_t>(next - count);
     }
     // No counter row yet: make one that hands out 1 first. A concurrent writer may
     // have made it meanwhile; then ours adds nothing and the update above finds it.
@@ -108,6 +109,17 @@ int32_t AllocUniqueID(DbConnection* database, const QString& tableKey) {
   if (!database || !database->IsOpen() || tableKey.isEmpty()) return 0;
   if (database->IsFileDataSource()) return AllocateCached(*database, tableKey);
   return AllocateInDatabase(*database, tableKey, 0);
+}
+
+int32_t AllocUniqueIdRange(DbConnection* database, const QString& tableKey, int32_t count) {
+  std::lock_guard lock(g_allocationLock);
+  if (!database || !database->IsOpen() || tableKey.isEmpty() || count < 1) return 0;
+  if (database->IsFileDataSource()) {
+    // The cached counters of a file data source move one at a time.
+    if (count != 1) return 0;
+    return AllocateCached(*database, tableKey);
+  }
+  return AllocateInDatabase(*database, tableKey, 0, count);
 }
 
 void ResetUniqueIdCache() {

@@ -25,6 +25,13 @@ struct UNIQUE_ID_ROW {
 // before, even if the stored counter went backwards.
 int32_t AllocUniqueID(DbConnection* database, const QString& tableKey);
 
+// `count` consecutive identifiers of a server data source in one step: the first is
+// answered and the stored counter moves past the last. A writer that files many rows
+// takes its numbers this way through a connection of its own, so that it never holds
+// the counter row locked while it works. 0 on failure (and on file data sources for a
+// count above 1).
+int32_t AllocUniqueIdRange(DbConnection* database, const QString& tableKey, int32_t count);
+
 // Forgets the cached counters of every connection (a program that switches to
 // another database file under the same connect text calls this).
 void ResetUniqueIdCache();

@@ -14,7 +14,7 @@ packages=(
   # programs, fonts and the session bus
   dbus dbus-x11 fonts-liberation fonts-noto-cjk xvfb xauth
   # oracles, test data and the archive server for the database tests
-  dcmtk libgdcm-tools python3-pydicom postgresql
+  dcmtk libgdcm-tools python3-pydicom postgresql pvrg-jpeg
   # archive peers, sound, printing and media oracles for the programs' tests
   orthanc sqlite3 sox ffmpeg python3-pil poppler-utils desktop-file-utils
   qt6-multimedia-dev pulseaudio pulseaudio-utils

@@ -88,8 +88,10 @@ QString IniFile::Serialise() const {
 }
 
 bool IniFile::Save(const QString& path) const {
+  // Unbuffered: a buffered QSaveFile can lose a failed flush at commit and rename a short file
+  // over the old one; written straight through, every failed write is seen here.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
   const QByteArray bytes = Serialise().toUtf8();
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -87,13 +88,21 @@ int RunImport(const std::vector<std::string>& args) {
     return kExitFailure;
   }
   ProgressLine progress(files.size());
+  // Test hook: stop (SIGSTOP) after this many files so that a test can kill the import
+  // with SIGKILL at a known point.
+  const char* pauseText = std::getenv("TOLMAR_IMPORT_PAUSE_AFTER");
+  const size_t pauseAfter = pauseText ? std::strtoul(pauseText, nullptr, 10) : 0;
   size_t done = 0;
   for (const auto& [path, named] : files) {
     std::string reason;
     const auto result = importer.ImportFile(path, named, reason);
+    for (const auto& warning : importer.TakeWarnings()) {
+      progress.Interrupt();
+      std::fprintf(stderr, "tolmar import: warning: %s\n", warning.c_str());
+    }
     if (result == db::StudyImporter::FileResult::DatabaseError) {
       progress.Interrupt();
-      PrintError(dsn, reason);
+      PrintError(path, dsn + ": " + reason);
       return kExitFailure;
     }
     if (result == db::StudyImporter::FileResult::Failed) {
@@ -102,6 +111,7 @@ int RunImport(const std::vector<std::string>& args) {
       status = kExitFailure;
     }
     progress.Show(++done);
+    if (done == pauseAfter) raise(SIGSTOP);
   }
   if (!importer.Finish()) {
     PrintError(dsn, importer.LastError().toStdString());

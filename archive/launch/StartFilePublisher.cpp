@@ -19,7 +19,7 @@ QString PublishIn(const QString& folder, const QString& prefix, std::span<const 
   // QSaveFile writes an exclusively created file beside it and renames it
   // over the reservation on commit; the reservation's permissions are kept.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
     QFile::remove(path);
     return {};
   }

@@ -7,6 +7,7 @@
 #include "TestDatabases.h"
 #include "database/DatabaseSchema.h"
 #include "database/DbConnection.h"
+#include "MissingOracle.h"
 
 namespace tolmar::db::test {
 
@@ -23,7 +24,7 @@ class EngineFixtureBase : public ::testing::TestWithParam<Param> {
     if (CurrentEngine() == Engine::Postgres) {
       bool missing = false;
       if (!databases.EnsurePostgres(reason, missing)) {
-        if (missing) GTEST_SKIP() << reason.toStdString();
+        if (missing) TOLMAR_ORACLE_MISSING() << reason.toStdString();
         FAIL() << reason.toStdString();
       }
     }

@@ -8,6 +8,7 @@
 #include "EngineFixture.h"
 #include "database/StudyColumns.h"
 #include "database/StudyImporter.h"
+#include "MissingOracle.h"
 
 namespace tolmar::db::test {
 namespace {
@@ -155,7 +156,7 @@ TEST_P(Import, ImportingTheSameFilesAgainAddsNothing) {
 }
 
 TEST_P(Import, PydicomTestFilesAreFiledUnderTheirOwnStudiesAndSeries) {
-  if (!QDir(kPydicomFiles).exists()) GTEST_SKIP() << "python3-pydicom test files are not installed";
+  if (!QDir(kPydicomFiles).exists()) TOLMAR_ORACLE_MISSING() << "python3-pydicom test files are not installed";
   const auto expected = PydicomHierarchy(kPydicomFiles);
   ASSERT_GT(expected.size(), 20);
   const ImportCounts counts = ImportFolder(kPydicomFiles);

@@ -61,11 +61,20 @@ INSTANTIATE_TEST_SUITE_P(
                       StudyFieldCase{"FortyThree", 43, 1060, 32}, StudyFieldCase{"FortyFour", 44, 1093, 10},
                       StudyFieldCase{"Modality", 56, 1030, 10}, StudyFieldCase{"ReportUid", 93, 1344, 64},
                       StudyFieldCase{"Count131", 131, 1044, 0}, StudyFieldCase{"Count133", 133, 1052, 0},
-                      StudyFieldCase{"OneFifty", 150, 1311, 32}),
+                      StudyFieldCase{"OneFifty", 150, 1311, 32}, StudyFieldCase{"Eight", 8, 192, 50},
+                      StudyFieldCase{"Thirteen", 13, 1227, 20}, StudyFieldCase{"Fourteen", 14, 1248, 20},
+                      StudyFieldCase{"Fifteen", 15, 1269, 20}, StudyFieldCase{"TwentyNine", 29, 586, 20},
+                      StudyFieldCase{"Thirty", 30, 607, 20}, StudyFieldCase{"ThirtyOne", 31, 628, 20},
+                      StudyFieldCase{"ThirtyTwo", 32, 649, 20}, StudyFieldCase{"ThirtyThree", 33, 670, 20},
+                      StudyFieldCase{"ThirtySix", 36, 733, 20}, StudyFieldCase{"ThirtyNine", 39, 826, 50},
+                      StudyFieldCase{"Forty", 40, 877, 50}, StudyFieldCase{"FortyOne", 41, 928, 50},
+                      StudyFieldCase{"Count132", 132, 1048, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StudyRecord, ColumnWithValueOutsidePercentRangeReadsZero) {
   STUDY_RECORD record;
+  record.SetColumn(134, "57");
+  EXPECT_EQ(GetInt32At(record.ToBytes(), 1056), 57);
   record.SetColumn(134, "100");
   EXPECT_EQ(record.GetColumn(134), "100");
   record.SetColumn(134, "101");

@@ -27,6 +27,7 @@
 #include "database/CViewRptTemplDict.h"
 #include "database/StudyRecord.h"
 #include "database/UniqueIdAllocator.h"
+#include "MissingOracle.h"
 
 namespace tolmar::db::test {
 namespace {
@@ -461,7 +462,7 @@ TEST(RecordsetConnection, ServerDataSourceIsNotAFile) {
   QString reason;
   bool missing = false;
   if (!TestDatabases::Instance().EnsurePostgres(reason, missing)) {
-    if (missing) GTEST_SKIP() << reason.toStdString();
+    if (missing) TOLMAR_ORACLE_MISSING() << reason.toStdString();
     FAIL() << reason.toStdString();
   }
   DbConnection db;

@@ -1,12 +1,9 @@
 #include "TestDatabases.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -22,23 +19,6 @@ namespace tolmar::db::test {
 namespace {
 
 const QString kPgBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
-
-int FreeLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return 0;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  close(fd);
-  return port;
-}
 
 QString MakeTempFolder(const char* pattern) {
   QByteArray path = QDir::tempPath().toUtf8() + "/" + pattern;
@@ -124,7 +104,10 @@ TestDatabases& TestDatabases::Instance() {
 
 TestDatabases::TestDatabases() {
   m_folder = MakeTempFolder("tolmar-dbtest-XXXXXX");
-  m_pgPort = FreeLoopbackPort();
+  // The server listens only on a Unix socket in this process's own folder: no port is
+  // shared with a test running beside it, so none can be taken away between choosing
+  // and starting.
+  m_pgFolder = MakeTempFolder("tolmar-pgtest-XXXXXX");
   WriteOdbcIni();
 }
 
@@ -141,9 +124,9 @@ void TestDatabases::WriteOdbcIni() {
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
   const QString text = QStringLiteral(
                            "[TolmarPacs]\nDriver=SQLite3\nDatabase=%1\nTimeout=60000\nJournalMode=WAL\nSyncPragma=NORMAL\n\n"
-                           "[TolmarPg]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%2\n"
+                           "[TolmarPg]\nDriver=PostgreSQL Unicode\nServername=%2\nPort=%3\n"
                            "Database=postgres\nUsername=postgres\n")
-                           .arg(SqliteFile())
+                           .arg(SqliteFile(), m_pgFolder)
                            .arg(m_pgPort);
   file.write(text.toUtf8());
   file.close();
@@ -161,10 +144,9 @@ bool TestDatabases::EnsurePostgres(QString& reason, bool& missing) {
                 !QFile::exists(kPgBin + QStringLiteral("initdb"));
   if (m_pgMissing) {
     m_pgReason = QStringLiteral("PostgreSQL 15 server programs are not installed in ") + kPgBin;
-  } else if (m_pgPort == 0) {
-    m_pgReason = QStringLiteral("no free loopback port");
+  } else if (m_pgFolder.isEmpty()) {
+    m_pgReason = QStringLiteral("cannot make a folder for the server");
   } else {
-    m_pgFolder = MakeTempFolder("tolmar-pgtest-XXXXXX");
     QString output;
     if (geteuid() == 0) {
       QProcess::execute(QStringLiteral("chown"), {QStringLiteral("postgres:"), m_pgFolder});
@@ -179,7 +161,7 @@ bool TestDatabases::EnsurePostgres(QString& reason, bool& missing) {
                              {QStringLiteral("-D"), data, QStringLiteral("-l"),
                               m_pgFolder + QStringLiteral("/server.log"), QStringLiteral("-w"),
                               QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("-o"),
-                              QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
+                              QStringLiteral("-p %1 -k %2 -c listen_addresses= -c fsync=off")
                                   .arg(m_pgPort)
                                   .arg(m_pgFolder),
                               QStringLiteral("start")},

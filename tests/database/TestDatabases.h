@@ -11,7 +11,7 @@ enum class Engine { Sqlite, Postgres };
 
 // Data sources for the tests, in a private odbc.ini named by ODBCINI:
 //   "TolmarPacs" - SQLite through the SQLite3 ODBC driver on a file in a temporary folder
-//   "TolmarPg"   - a PostgreSQL server this process starts on a loopback port
+//   "TolmarPg"   - a PostgreSQL server this process starts on a Unix socket in its own folder
 class TestDatabases {
  public:
   static TestDatabases& Instance();
@@ -39,7 +39,7 @@ class TestDatabases {
 
   QString m_folder;
   QString m_pgFolder;
-  int m_pgPort = 0;
+  int m_pgPort = 5432;  // names the socket file only
   long m_pgPid = 0;
   bool m_pgTried = false;
   bool m_pgFresh = false;

@@ -10,6 +10,7 @@
 #include "dicom/PixcodecLibrary.h"
 #include "dicom/PixelCompression.h"
 #include "dicom/ZlibLibrary.h"
+#include "MissingOracle.h"
 
 namespace tolmar {
 namespace {
@@ -315,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
 bool CodecAvailable() { return PixcodecLibrary() != nullptr; }
 
 TEST(JpegCompression, TwoFramesGiveAnOffsetTableAndTwoFragments) {
-  if (!CodecAvailable()) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!CodecAvailable()) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   const ImageSpec shape{32, 24, 16, 12, "MONOCHROME2", 2};
   const auto pixels = CtLikePixels(shape);
   auto ds = MakeImage(shape, pixels);
@@ -351,7 +352,7 @@ struct JpegRoundTripCase {
 class JpegRoundTripTest : public testing::TestWithParam<JpegRoundTripCase> {};
 
 TEST_P(JpegRoundTripTest, DecodesWhatItEncoded) {
-  if (!CodecAvailable()) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!CodecAvailable()) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   const JpegRoundTripCase& c = GetParam();
   const auto pixels = CtLikePixels(c.shape);
   auto ds = MakeImage(c.shape, pixels);
@@ -398,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(JpegCompression, LosslessKeepsSamplesWiderThanBitsStored) {
-  if (!CodecAvailable()) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!CodecAvailable()) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   // Signed CT data: negative values set the bits above bits stored.
   const ImageSpec shape{16, 16, 16, 12, "MONOCHROME2", 1, 1};
   auto pixels = CtLikePixels(shape);
@@ -410,7 +411,7 @@ TEST(JpegCompression, LosslessKeepsSamplesWiderThanBitsStored) {
 }
 
 TEST(JpegCompression, RefusesPlanarColourAndOddLayouts) {
-  if (!CodecAvailable()) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!CodecAvailable()) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   const ImageSpec rgb{8, 8, 8, 8, "RGB"};
   auto planar = MakeImage(rgb, CtLikePixels(rgb));
   test::PutUShort(*planar, 0x0028, 0x0006, 1);
@@ -435,7 +436,7 @@ TEST(JpegCompression, RefusesPlanarColourAndOddLayouts) {
 }
 
 TEST(JpegDecompression, KindNoneWithAJpegSyntaxIsNotDecoded) {
-  if (!CodecAvailable()) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!CodecAvailable()) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   const ImageSpec shape{16, 16};
   auto ds = MakeImage(shape, CtLikePixels(shape));
   ASSERT_TRUE(CompressPixelData(*ds, "JPEGLOSSLESS"));
@@ -462,7 +463,7 @@ TEST(JpegDecompression, KindFollowsTheTransferSyntaxWithoutTheMarker) {
 }
 
 TEST(JpegDecompression, CorruptFragmentsFailAndLeaveTheDataSetUnchanged) {
-  if (!CodecAvailable()) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!CodecAvailable()) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   const ImageSpec shape{32, 32};
   auto ds = MakeImage(shape, CtLikePixels(shape));
   ASSERT_TRUE(CompressPixelData(*ds, "JPEGLOSSLESS"));
@@ -493,7 +494,7 @@ TEST(JpegDecompression, CorruptFragmentsFailAndLeaveTheDataSetUnchanged) {
 }
 
 TEST(JpegDecompression, SingleFrameSplitOverFragmentsDecodesAsOneStream) {
-  if (!CodecAvailable()) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!CodecAvailable()) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   const ImageSpec shape{32, 40};
   const auto pixels = CtLikePixels(shape);
   auto ds = MakeImage(shape, pixels);
@@ -517,7 +518,7 @@ TEST(JpegDecompression, SingleFrameSplitOverFragmentsDecodesAsOneStream) {
 }
 
 TEST(JpegCompression, MultiFrameFileReadsFrameByFrame) {
-  if (!CodecAvailable()) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!CodecAvailable()) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   const ImageSpec shape{48, 40, 16, 12, "MONOCHROME2", 4};
   const auto pixels = CtLikePixels(shape);
   test::TempFolder folder;
@@ -562,7 +563,7 @@ TEST_F(WithoutPixcodec, EveryJpegOperationFails) {
   EXPECT_TRUE(CompressPixelData(*ds, "ELPEG"));
 
   RebindPixcodecLibraryForTesting(ProgramFolder() + kPixcodecLibraryName);
-  if (!CodecAvailable()) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!CodecAvailable()) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   auto jpeg = MakeImage(shape, pixels);
   ASSERT_TRUE(CompressPixelData(*jpeg, "JPEGLOSSLESS"));
   RebindPixcodecLibraryForTesting("/nonexistent/libPixcodec.so");

@@ -9,6 +9,7 @@
 #include "CompressionFixtures.h"
 #include "dicom/PixcodecLibrary.h"
 #include "dicom/PixelCompression.h"
+#include "MissingOracle.h"
 
 namespace tolmar {
 namespace {
@@ -49,9 +50,9 @@ class JpegFromOtherEncoderTest : public testing::TestWithParam<OracleCase> {};
 TEST_P(JpegFromOtherEncoderTest, DecodesLikeDcmdjpeg) {
   const OracleCase& c = GetParam();
   if (!test::ProgramInstalled(c.program) || !test::ProgramInstalled("dcmdjpeg")) {
-    GTEST_SKIP() << c.program << " or dcmdjpeg is not installed";
+    TOLMAR_ORACLE_MISSING() << c.program << " or dcmdjpeg is not installed";
   }
-  if (!PixcodecLibrary()) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!PixcodecLibrary()) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   test::TempFolder folder;
   const auto pixels = CtLikePixels(c.shape, 11);
   const std::string original = folder.File("original.dcm");
@@ -104,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A point transform drops low bits: what we decode equals dcmdjpeg exactly, and equals
 // the original with its two low bits cleared.
 TEST(JpegFromOtherEncoder, PointTransformDecodesBitExactWithDcmdjpeg) {
-  if (!test::ProgramInstalled("dcmcjpeg") || !test::ProgramInstalled("dcmdjpeg")) GTEST_SKIP();
-  if (!PixcodecLibrary()) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!test::ProgramInstalled("dcmcjpeg") || !test::ProgramInstalled("dcmdjpeg")) TOLMAR_ORACLE_MISSING();
+  if (!PixcodecLibrary()) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   test::TempFolder folder;
   const auto pixels = CtLikePixels(kCt12, 5);
   ASSERT_TRUE(
@@ -130,9 +131,9 @@ class PydicomJpegFileTest : public testing::TestWithParam<PydicomCase> {};
 TEST_P(PydicomJpegFileTest, DecodesLikeDcmdjpeg) {
   const std::string path =
       std::string("/usr/lib/python3/dist-packages/pydicom/data/test_files/") + GetParam().file;
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed";
-  if (!test::ProgramInstalled("dcmdjpeg")) GTEST_SKIP() << "dcmdjpeg is not installed";
-  if (!PixcodecLibrary()) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!std::filesystem::exists(path)) TOLMAR_ORACLE_MISSING() << path << " is not installed";
+  if (!test::ProgramInstalled("dcmdjpeg")) TOLMAR_ORACLE_MISSING() << "dcmdjpeg is not installed";
+  if (!PixcodecLibrary()) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   test::TempFolder folder;
   ASSERT_TRUE(test::RunQuietly("dcmdjpeg '" + path + "' " + folder.File("r.dcm")));
   auto header = ReadDicomFile(path, ReadMode::HeaderOnly);
@@ -165,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Files, PydicomJpegFileTest,
 // What DCMCompress writes, other software reads: our lossless frames decode bit-exact
 // with dcmdjpeg once the file carries the standard lossless syntax.
 TEST(PixcodecOwnEncoder, LosslessFramesDecodeBitExactWithDcmdjpeg) {
-  if (!test::ProgramInstalled("dcmdjpeg")) GTEST_SKIP() << "dcmdjpeg is not installed";
-  if (!PixcodecLibrary()) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!test::ProgramInstalled("dcmdjpeg")) TOLMAR_ORACLE_MISSING() << "dcmdjpeg is not installed";
+  if (!PixcodecLibrary()) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   for (const ImageSpec& shape : {kCt12, kCt16, kGrey8, kRgb8}) {
     test::TempFolder folder;
     const auto pixels = CtLikePixels(shape, 21);
@@ -184,9 +185,9 @@ TEST(PixcodecOwnEncoder, LosslessFramesDecodeBitExactWithDcmdjpeg) {
 // every N rows; our decoder must agree with dcmdjpeg on such streams.
 TEST(JpegFromOtherEncoder, RestartIntervalsDecodeLikeDcmdjpeg) {
   if (!test::ProgramInstalled("pvrg-jpeg") || !test::ProgramInstalled("dcmdjpeg")) {
-    GTEST_SKIP() << "pvrg-jpeg or dcmdjpeg is not installed";
+    TOLMAR_ORACLE_MISSING() << "pvrg-jpeg or dcmdjpeg is not installed";
   }
-  if (!PixcodecLibrary()) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!PixcodecLibrary()) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   const ImageSpec shape{48, 64, 16, 12};
   const auto pixels = CtLikePixels(shape, 9);
   for (const char* options : {"-k 1 -r 64", "-k 6 -r 128", "-k 7"}) {
@@ -238,7 +239,7 @@ TEST(JpegFromOtherEncoder, RestartIntervalsDecodeLikeDcmdjpeg) {
 
 TEST(PixcodecExports, AnswerVersionTwo) {
   const PixcodecFunctions* codec = PixcodecLibrary();
-  if (!codec) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!codec) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   EXPECT_EQ(codec->version, 2);
   EXPECT_TRUE(codec->CanCompressLossy());
   EXPECT_TRUE(codec->CanDecompressLossy());
@@ -255,7 +256,7 @@ std::vector<uint8_t> CompressFrame(const PixcodecFunctions& codec, int columns, 
 
 TEST(PixcodecExports, DecompressRefusesAMismatchedFrame) {
   const PixcodecFunctions* codec = PixcodecLibrary();
-  if (!codec) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!codec) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   const ImageSpec shape{20, 10, 16, 12};
   const auto frame = CtLikePixels(shape);
   const auto jpeg = CompressFrame(*codec, 10, 20, 12, frame, 100);
@@ -278,7 +279,7 @@ TEST(PixcodecExports, DecompressRefusesAMismatchedFrame) {
 // (the copy below is exactly as long as the fragment, for the address sanitizer).
 TEST(PixcodecExports, DamagedStreamsNeverCrash) {
   const PixcodecFunctions* codec = PixcodecLibrary();
-  if (!codec) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!codec) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   const ImageSpec grey{24, 20, 16, 12};
   const ImageSpec rgb{24, 20, 8, 8, "RGB"};
   struct Stream {

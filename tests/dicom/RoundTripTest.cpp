@@ -210,20 +210,10 @@ std::vector<std::string> ReadablePydicomFiles() {
   return files;
 }
 
-// Files that read but cannot be written back faithfully yet, with the reason.
-const std::map<std::string, std::string> kKnownWriterIssues = {
-    {"nested_priv_SQ.dcm",
-     "its body holds group 0001, which the writer puts before the meta header (groups are "
-     "written in ascending order), so other readers refuse the file"},
-};
-
 class PydicomRoundTripTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(PydicomRoundTripTest, EveryLayoutKeepsEveryElementForUsAndForDcmtk) {
   ASSERT_TRUE(HaveProgram("dcmdump") && HaveProgram("dcmconv")) << "DCMTK's tools are missing";
-  if (auto it = kKnownWriterIssues.find(GetParam()); it != kKnownWriterIssues.end()) {
-    GTEST_SKIP() << "known writer issue: " << it->second;
-  }
   CheckAllVariants(PydicomTestFilesDir() + "/" + GetParam());
 }
 

@@ -8,6 +8,7 @@
 #include "CompressionFixtures.h"
 #include "dicom/PixelCompression.h"
 #include "dicom/StandardForm.h"
+#include "MissingOracle.h"
 
 namespace tolmar {
 namespace {
@@ -20,7 +21,7 @@ using test::MakeImage;
 #define REQUIRE_PROGRAM(name)                                       \
   if (!test::ProgramInstalled(name)) {                              \
     if (std::getenv("CI")) FAIL() << (name) << " is not installed"; \
-    GTEST_SKIP() << (name) << " is not installed";                  \
+    TOLMAR_ORACLE_MISSING() << (name) << " is not installed";                  \
   }
 
 struct DcmtkProcessCase {

@@ -16,6 +16,7 @@
 #include "image/ImageFactory.h"
 #include "image/OrientationLabels.h"
 #include "image/OverlayText.h"
+#include "MissingOracle.h"
 
 namespace tolmar {
 namespace {
@@ -255,7 +256,7 @@ TEST_F(CellTest, RotationMovesPixelsSizesSpacingAndSourceRectangle) {
 TEST_F(CellTest, TransformRoundTripsRestoreRealImages) {
   const std::string path = std::string(TOLMAR_PYDICOM_DIR) + "/CT_small.dcm";
   auto ds = ReadDicomImage(path, ReadMode::FullRead);
-  if (!ds) GTEST_SKIP() << "pydicom test files are not installed";
+  if (!ds) TOLMAR_ORACLE_MISSING() << "pydicom test files are not installed";
   std::string reason;
   auto image = BuildImage(path, *ds, 1, {}, reason);
   ASSERT_TRUE(image) << reason;

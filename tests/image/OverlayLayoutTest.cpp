@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,7 +65,7 @@ class OverlayLayoutTest : public ::testing::Test {
     static char name[] = "image_tests";
     static char* argv[] = {name, nullptr};
     if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-    m_folder = std::filesystem::temp_directory_path() / "tolmar-overlay-test";
+    m_folder = std::filesystem::temp_directory_path() / ("tolmar-overlay-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(m_folder);
     std::vector<ImageInfoItem> items;
     std::string error;

@@ -2,6 +2,8 @@
 // pseudo-colour palettes, the display reset and the palette file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -216,7 +218,7 @@ TEST(PaletteCommandTest, SegmentsReplaceReadBackAndResetEmptiesThem) {
 }
 
 TEST(ResetTest, ChangedImagesReReadTheirFileAndUndoFiltersAndRotations) {
-  const auto folder = std::filesystem::temp_directory_path() / "tolmar-reset-test";
+  const auto folder = std::filesystem::temp_directory_path() / ("tolmar-reset-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "image.dcm").string();
   ImageDataSet d;
@@ -295,7 +297,7 @@ TEST(PaletteFileTest, UnreadablePresetsAreNotWrittenSoLaterOnesSurvive) {
 }
 
 TEST(PaletteFileTest, WritingReplacesTheFileAndAFailedWriteKeepsTheOldOne) {
-  const auto folder = std::filesystem::temp_directory_path() / "tolmar-pal-test";
+  const auto folder = std::filesystem::temp_directory_path() / ("tolmar-pal-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::string path = (folder / PaletteFile::kFileName).string();
   ASSERT_TRUE(PaletteFile::Write(path, SamplePresets()));

@@ -12,6 +12,7 @@
 #include "dicom/DicomCodec.h"
 #include "image/GreyImage.h"
 #include "image/ImageFactory.h"
+#include "MissingOracle.h"
 
 namespace tolmar {
 namespace {
@@ -36,7 +37,7 @@ std::unique_ptr<DicomImage> Load(const std::string& name, std::string* reasonOut
 }
 
 #define REQUIRE_FILE(name)                                                         \
-  if (!fs::exists(TestFile(name))) GTEST_SKIP() << "python3-pydicom test files are not installed"
+  if (!fs::exists(TestFile(name))) TOLMAR_ORACLE_MISSING() << "python3-pydicom test files are not installed"
 
 struct PixelCase {
   const char* name;
@@ -120,7 +121,7 @@ bool ReadPgm(const std::string& path, int& width, int& height, std::vector<uint8
 
 TEST(Dcm2pnmOracle, CtWindowMatchesDcmtkWithinTwoGreyLevels) {
   REQUIRE_FILE("CT_small.dcm");
-  if (std::system("command -v dcm2pnm > /dev/null 2>&1") != 0) GTEST_SKIP() << "dcm2pnm (dcmtk) is not installed";
+  if (std::system("command -v dcm2pnm > /dev/null 2>&1") != 0) TOLMAR_ORACLE_MISSING() << "dcm2pnm (dcmtk) is not installed";
   const auto pgm = fs::temp_directory_path() / ("tolmar-dcm2pnm-" + std::to_string(::getpid()) + ".pgm");
   const std::string command = "dcm2pnm --write-raw-pnm +Ww 40 400 '" + TestFile("CT_small.dcm") + "' '" +
                               pgm.string() + "' > /dev/null 2>&1";

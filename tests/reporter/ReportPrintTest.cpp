@@ -17,6 +17,7 @@
 #include "reporter/paint/PagePainter.h"
 #include "reporter/paint/ReportFonts.h"
 #include "reporter/paint/ReportPrinting.h"
+#include "MissingOracle.h"
 
 namespace tolmar::reporter {
 namespace {
@@ -228,7 +229,7 @@ TEST(PrintedText, ThePdfHoldsThePatientAndTheFindings) {
   const QString text = RunPdfToText(pdf, reason);
   if (text.isEmpty() && !reason.isEmpty()) {
     if (qEnvironmentVariableIsSet("CI")) FAIL() << reason.toStdString();
-    GTEST_SKIP() << reason.toStdString();
+    TOLMAR_ORACLE_MISSING() << reason.toStdString();
   }
   const QString flat = QString(text).remove(QRegularExpression(QStringLiteral("\\s")));
   EXPECT_TRUE(flat.contains(ReadableText(QStringLiteral("姓名：张伟")))) << text.toStdString();

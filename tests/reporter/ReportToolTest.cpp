@@ -12,6 +12,7 @@
 #include "database/StudyRecord.h"
 #include "reporter/format/DefaultFormats.h"
 #include "suite/ReportStartFile.h"
+#include "MissingOracle.h"
 
 namespace tolmar::reporter {
 namespace {
@@ -136,7 +137,7 @@ TEST_F(StoredReportTools, WriteThenStartFileThenPrint) {
   const QString pdfToText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
   if (pdfToText.isEmpty()) {
     if (qEnvironmentVariableIsSet("CI")) FAIL() << "pdftotext is not installed (poppler-utils)";
-    GTEST_SKIP() << "pdftotext is not installed";
+    TOLMAR_ORACLE_MISSING() << "pdftotext is not installed";
   }
   QProcess text;
   text.start(pdfToText, {"-enc", "UTF-8", pdf, "-"});

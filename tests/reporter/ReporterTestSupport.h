@@ -7,6 +7,7 @@
 
 #include "database/DbConnection.h"
 #include "database/StudyRecord.h"
+#include "MissingOracle.h"
 
 namespace tolmar::reporter::test {
 
@@ -45,7 +46,7 @@ class ReporterTestDatabase {
   do {                                                                                  \
     if (!::tolmar::reporter::test::HasProgram(program)) {                               \
       if (qEnvironmentVariableIsSet("CI")) FAIL() << "oracle " << program << " missing"; \
-      GTEST_SKIP() << "oracle " << program << " missing";                               \
+      TOLMAR_ORACLE_MISSING() << "oracle " << program << " missing";                               \
     }                                                                                   \
   } while (false)
 

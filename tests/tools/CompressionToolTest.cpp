@@ -9,6 +9,7 @@
 #include "ToolRunner.h"
 #include "dicom/DicomCodec.h"
 #include "dicom/PixelCompression.h"
+#include "MissingOracle.h"
 
 namespace tolmar {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(CompressedDemo, LosslessKindsGiveBackTheSliceExactly) {
 }
 
 TEST_F(CompressedDemo, RecompressingACompressedFileStartsFromItsPixels) {
-  if (!CodecInstalled()) GTEST_SKIP() << "libPixcodec.so is not in the program folder";
+  if (!CodecInstalled()) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
   const std::string slice = Demo("CT/IM0002.dcm");
   const std::string jpeg = s_folder->File("r-jpeg.dcm");
   const std::string zip = s_folder->File("r-zip.dcm");

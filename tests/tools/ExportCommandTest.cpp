@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ToolRunner.h"
+#include "MissingOracle.h"
 
 namespace tolmar::test {
 namespace {
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExportCommandTest, PrintsEveryFileWrittenAndAppliesTheWindow) {
   if (PilMissing()) {
     if (std::getenv("CI")) FAIL() << "oracle missing: /usr/bin/python3";
-    GTEST_SKIP() << "oracle missing: /usr/bin/python3";
+    TOLMAR_ORACLE_MISSING() << "oracle missing: /usr/bin/python3";
   }
   // The corner of the demo slices is air at -996 HU: black in the file's own
   // 400/40 window, and (-996 + 2000) / 4000 x 255 = 64 in a 4000/0 window.
@@ -125,7 +126,7 @@ TEST_F(ExportCommandTest, TheSlicesOfASeriesBecomeOneClipAndASingleImageNone) {
 TEST_F(ExportCommandTest, DicomFilesLeaveInTheStandardFormThatDcmtkReads) {
   if (!std::filesystem::exists("/usr/bin/dcmdump")) {
     if (std::getenv("CI")) FAIL() << "oracle missing: dcmdump";
-    GTEST_SKIP() << "oracle missing: dcmdump";
+    TOLMAR_ORACLE_MISSING() << "oracle missing: dcmdump";
   }
   // ZIP, ELPEG and the suite's JPEG syntaxes (four files with three slices).
   const ToolResult result = RunTolmar("export '" + s_demo->File("demo/COMPRESSED") +

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ToolRunner.h"
+#include "MissingOracle.h"
 
 namespace tolmar {
 namespace {
@@ -36,7 +37,7 @@ bool OracleMissing(const std::string& program) {
   do {                                                                \
     if (OracleMissing(program)) {                                     \
       if (std::getenv("CI")) FAIL() << "oracle missing: " << program; \
-      GTEST_SKIP() << "oracle missing: " << program;                  \
+      TOLMAR_ORACLE_MISSING() << "oracle missing: " << program;                  \
     }                                                                 \
   } while (0)
 

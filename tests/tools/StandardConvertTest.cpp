@@ -12,6 +12,7 @@
 
 #include "../dicom/CompressionFixtures.h"
 #include "ToolRunner.h"
+#include "MissingOracle.h"
 
 namespace tolmar {
 namespace {
@@ -23,7 +24,7 @@ using test::ScratchFolder;
 #define REQUIRE_PROGRAM(name)                                       \
   if (!test::ProgramInstalled(name)) {                              \
     if (std::getenv("CI")) FAIL() << (name) << " is not installed"; \
-    GTEST_SKIP() << (name) << " is not installed";                  \
+    TOLMAR_ORACLE_MISSING() << (name) << " is not installed";                  \
   }
 
 std::vector<uint8_t> FileBytes(const std::string& path) {

@@ -13,6 +13,7 @@
 #include "suite/SuiteStrings.h"
 #include "viewer/CPictoriumDoc.h"
 #include "viewer/DocumentCommands.h"
+#include "MissingOracle.h"
 
 namespace tolmar::viewer {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(DocumentCommandsTest, ConsultationKeyLosesTrailingBlanksOnly) {
 TEST_F(DocumentCommandsTest, ConsultationSheetGoesToTheRegistrationTableLibrary) {
   const QString programFolder = QCoreApplication::applicationDirPath() + u'/';
   const suite::RegTabLibrary library(programFolder);
-  if (!library.IsAvailable()) GTEST_SKIP() << "the TmRegTab stand-in is not built";
+  if (!library.IsAvailable()) TOLMAR_ORACLE_MISSING() << "the TmRegTab stand-in is not built";
   QTemporaryDir logFolder;
   const QString log = logFolder.filePath(QStringLiteral("regtab.log"));
   qputenv("TOLMAR_REGTAB_LOG", QFile::encodeName(log));
@@ -151,7 +152,7 @@ class PreliminaryDiagnosisTest : public ::testing::Test {
   void SetUp() override {
     auto& database = test::ViewerTestDatabase::Instance();
     db = database.Db();
-    if (!db) GTEST_SKIP() << "no SQLite data source: " << database.Reason().toStdString();
+    if (!db) TOLMAR_ORACLE_MISSING() << "no SQLite data source: " << database.Reason().toStdString();
     ASSERT_TRUE(database.Empty());
     const QString insert = QStringLiteral(
         "INSERT INTO T_QUICK_REPORT (F_QRPT_ID,F_STU_ID,F_MEMO_SPARE1,F_MEMO_SPARE2) VALUES "

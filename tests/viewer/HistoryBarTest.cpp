@@ -9,6 +9,7 @@
 #include "suite/ProfileStore.h"
 #include "suite/SuiteStrings.h"
 #include "viewer/HistoryBar.h"
+#include "MissingOracle.h"
 
 namespace tolmar::viewer {
 namespace {
@@ -271,7 +272,7 @@ class PatientHistoryTest : public ::testing::Test {
   void SetUp() override {
     auto& database = test::ViewerTestDatabase::Instance();
     db = database.Db();
-    if (!db) GTEST_SKIP() << "no SQLite data source: " << database.Reason().toStdString();
+    if (!db) TOLMAR_ORACLE_MISSING() << "no SQLite data source: " << database.Reason().toStdString();
     ASSERT_TRUE(database.Empty());
     Run("INSERT INTO T_DEVICE (F_DEV_ID,F_DEV_NAME,F_TYPE_ID,F_DEV_OWNER,F_DEV_FLAG) "
         "VALUES (?,?,0,0,0)",

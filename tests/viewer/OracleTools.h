@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include "MissingOracle.h"
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -28,7 +29,7 @@ inline bool OracleMissing(const QString& program) {
     if (::tolmar::viewer::test::OracleMissing(program)) {                   \
       if (qEnvironmentVariableIsSet("CI"))                                  \
         FAIL() << "oracle missing: " << QString(program).toStdString();     \
-      GTEST_SKIP() << "oracle missing: " << QString(program).toStdString(); \
+      TOLMAR_ORACLE_MISSING() << "oracle missing: " << QString(program).toStdString(); \
     }                                                                       \
   } while (0)
 

@@ -2,6 +2,7 @@
 // command, the simple report file and the printed report form (read back
 // with pdftotext).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QClipboard>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstring>
 
 #include "OracleTools.h"
@@ -153,13 +155,22 @@ TEST_F(SimpleReportTest, ShortFilesFillNoDialogAndPrintOnlyTheCompleteFields) {
 TEST_F(SimpleReportTest, AFailedWriteLeavesTheOldReportWhole) {
   ASSERT_TRUE(WriteSimpleReport(Path(), {"old", "report"}));
   const QByteArray before = Bytes();
-  ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+  // A file-size limit of one byte makes the write itself fail (a full disk would do the same);
+  // unlike folder permissions it also holds for root. SIGXFSZ is ignored so write() reports EFBIG.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tiny = saved;
+  tiny.rlim_cur = 1;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
   QString reason;
   const bool written = WriteSimpleReport(Path(), {"new", "text"}, &reason);
-  QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  if (written) GTEST_SKIP() << "running with rights that ignore folder permissions";
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
   EXPECT_FALSE(reason.isEmpty());
   EXPECT_EQ(Bytes(), before);
+  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file is left";
 }
 
 TEST_F(SimpleReportTest, ANewStudyClearsTheReportAndTheSameStudyKeepsIt) {

@@ -72,7 +72,7 @@ SimpleReport ReadSimpleReportForPrint(const QString& path) {
 bool WriteSimpleReport(const QString& path, const SimpleReport& report, QString* reason) {
   const std::vector<uint8_t> bytes = EncodeSimpleReport(report);
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) ||
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
       file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
           static_cast<qint64>(bytes.size()) ||
       !file.commit()) {
