@@ -1,5 +1,8 @@
 #include "viewer/PictoriumViewModel.h"
 
+#include "annotation/DrawObjList.h"
+#include "viewer/ObjectProperties.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -593,6 +596,16 @@ void PictoriumViewModel::Reinitialise() {
   }
 }
 
+void PictoriumViewModel::ResortCells() {
+  m_doc.SortCells();
+  const int current = CurrentIndex();
+  if (current >= 0) BringIntoView(current, false);
+  ClampFirstShown();
+  if (m_doc.Mode() == SelectionMode::Group) ApplySelectionMode();
+  m_doc.UpdateAllViews(UpdateHint::Refresh);
+  Changed();
+}
+
 void PictoriumViewModel::SetTool(Tool tool, int shape) {
   m_tool = tool;
   m_shape = tool == Tool::Drawing ? shape : 0;
@@ -612,6 +625,36 @@ bool PictoriumViewModel::DeleteSelectedObject() {
   if (!image || !m_drawing.DeleteSelected(*image)) return false;
   Changed();
   return true;
+}
+
+CDrawObj* PictoriumViewModel::PropertiesObject() {
+  DicomImage* image = CurrentImage();
+  if (!image) return nullptr;
+  if (m_contextObject) {
+    if (DrawObjList* list = DrawObjList::Find(*image)) {
+      for (const auto& object : list->Objects()) {
+        if (object.get() == m_contextObject) return object.get();
+      }
+    }
+  }
+  return m_drawing.Selected(*image);
+}
+
+int PictoriumViewModel::ApplyCalibrationToSelection() {
+  DicomImage* source = CurrentImage();
+  if (!source) return 0;
+  int changed = 0;
+  for (auto& cell : m_doc.Cells()) {
+    for (int i = 0; i < cell->ImageCount(); ++i) {
+      DicomImage& image = cell->Image(i);
+      if (&image == source || !cell->IsSelected(i)) continue;
+      image.SetPixelSpacing(source->ColumnSpacing(), source->RowSpacing());
+      RefreshMeasurementNotes(image);
+      ++changed;
+    }
+  }
+  m_doc.UpdateAllViews(UpdateHint::Refresh);
+  return changed;
 }
 
 bool PictoriumViewModel::CanDeleteAllObjects() {
@@ -663,6 +706,7 @@ bool PictoriumViewModel::IdleRepaintHeld() const {
 
 bool PictoriumViewModel::MousePress(MouseButton button, const QPoint& point, bool shift,
                                     bool ctrl) {
+  m_contextObject = nullptr;
   const auto participants = m_participants;
   for (ViewParticipant* participant : participants) {
     if (!participant->OnPress(button, point)) continue;
@@ -776,8 +820,9 @@ PictoriumViewModel::ReleaseResult PictoriumViewModel::MouseRelease(MouseButton b
   if (button != MouseButton::Left && point == m_pressPoint && m_totalX == 0 && m_totalY == 0) {
     result.openContextMenu = button == MouseButton::Right;
     DicomImage* image = CurrentImage();
-    result.onDrawingObject =
-        image && ViewDrawing::ObjectAt(*image, CurrentImageRectangle(), point);
+    m_contextObject =
+        image ? ViewDrawing::ObjectUnder(*image, CurrentImageRectangle(), point) : nullptr;
+    result.onDrawingObject = m_contextObject != nullptr;
     return result;
   }
   // The other images get exactly the change the current image got (the Ctrl

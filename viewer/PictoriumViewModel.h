@@ -134,6 +134,9 @@ class PictoriumViewModel : public DocumentObserver {
   // Window presets of the current image's modality (loaded when the current
   // image's modality changes) and filters of the filter table.
   void SetPresetTable(PresetTable table);
+  // The edited table: the loaded presets stay until the current image's
+  // modality next differs from the one they were loaded for.
+  void ReplacePresetTable(PresetTable table) { m_presetTable = std::move(table); }
   const ViewPresets& Presets() const { return m_presets; }
   ViewPresets& Presets() { return m_presets; }
   // Preset n on the current image and the selection; false for n beyond the loaded presets.
@@ -158,6 +161,10 @@ class PictoriumViewModel : public DocumentObserver {
   // and the previous cell, or the next for the first, becomes current.
   std::unique_ptr<DicomImage> TakeCurrentImage();
   void Reinitialise();
+  // After the sort keys changed: the cells in the new order, the current cell
+  // kept and brought into view; in the one-group selection mode the group of
+  // the current image is selected again.
+  void ResortCells();
 
   // Scout lines: every selected image takes the opposite of the current
   // image's switch; the current image becomes a scout reference.
@@ -172,6 +179,14 @@ class PictoriumViewModel : public DocumentObserver {
   bool DeleteSelectedObject();
   bool CanDeleteAllObjects();
   bool DeleteAllObjects();
+  // The object whose properties the object menu shows: the one under the
+  // right click that opened the menu while it still exists, else the
+  // selected object of the current image; null for none.
+  CDrawObj* PropertiesObject();
+  // 32945: every selected image of every cell gets the current image's pixel
+  // spacing (after a calibration) and its measurements follow; answers how
+  // many images changed.
+  int ApplyCalibrationToSelection();
 
   // Mouse roles. Press and Release answer whether the point hit an image.
   void SetTool(Tool tool, int shape = 0);
@@ -243,6 +258,9 @@ class PictoriumViewModel : public DocumentObserver {
   std::function<void(int)> m_doubleClickCommand;
   std::vector<ViewParticipant*> m_participants;
   ViewParticipant* m_participantDrag = nullptr;
+  // Under the last right click that opened the object menu; only compared,
+  // never followed, until the image's list is known to still hold it.
+  const CDrawObj* m_contextObject = nullptr;
 };
 
 }  // namespace tolmar::viewer

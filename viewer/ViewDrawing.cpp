@@ -88,11 +88,16 @@ bool ViewDrawing::HasObjects(DicomImage& image) {
 }
 
 bool ViewDrawing::ObjectAt(DicomImage& image, const QRect& imageRect, const QPoint& point) {
+  return ObjectUnder(image, imageRect, point) != nullptr;
+}
+
+CDrawObj* ViewDrawing::ObjectUnder(DicomImage& image, const QRect& imageRect,
+                                   const QPoint& point) {
   DrawObjList* list = DrawObjList::Find(image);
-  if (!list || list->Size() == 0) return false;
+  if (!list || list->Size() == 0) return nullptr;
   QPoint p;
   DrawContext context;
-  return ToImagePoint(image, imageRect, point, p, context) && list->TopmostAt(p) != nullptr;
+  return ToImagePoint(image, imageRect, point, p, context) ? list->TopmostAt(p) : nullptr;
 }
 
 bool ViewDrawing::DeleteAll(DicomImage& image) {

@@ -37,6 +37,8 @@ class ViewDrawing {
 
   static bool HasObjects(DicomImage& image);
   static bool ObjectAt(DicomImage& image, const QRect& imageRect, const QPoint& point);
+  // The topmost object under a screen point, or null.
+  static CDrawObj* ObjectUnder(DicomImage& image, const QRect& imageRect, const QPoint& point);
   // Removes every drawing object of the image; false when it had none.
   static bool DeleteAll(DicomImage& image);
 

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "ViewerFixtures.h"
+#include "image/CellPainter.h"
 #include "dicom/DicomDataSet.h"
 #include "image/ImageFactory.h"
 #include "viewer/CPictoriumDoc.h"
@@ -272,6 +273,24 @@ TEST(PlaneBuilder, AMissingPixelSpacingCountsAsOnePixel) {
   EXPECT_DOUBLE_EQ(samples.horizontalSpacing, 13.0 / 12);
   // Finer than the 5 mm slices: 20 / (13 / 12) = 18.46 gives 18 rows.
   EXPECT_EQ(samples.height, 18);
+}
+
+TEST(PlaneBuilder, AZeroSliceThicknessGivesOneRowPerSliceShownWithSquarePixels) {
+  SliceSpec spec;
+  spec.thickness = "0";
+  const auto volume = MakeVolume({0, 1, 2}, spec);
+  // Spread rows need a slice thickness coarser than d; 0 never is, so even
+  // without quick filling each slice gives one row.
+  auto plane = Plane(volume, CuttingSegment(QPointF(7, 3), 0, 14, 11), false, false);
+  ASSERT_TRUE(plane);
+  EXPECT_EQ(plane->Rows(), 3);
+  EXPECT_EQ(OriginOf(plane->GetPixel(5, 0)), (Origin{5, 3, 2})) << "the last slice on top";
+  EXPECT_EQ(plane->RowSpacing(), 0.0);
+  // An unknown spacing is painted with square pixels, not divided by.
+  const auto placement = PlaceImage(*plane, ImageRect{0, 0, 200, 200});
+  ASSERT_TRUE(placement);
+  const QPointF a = placement->ToCell(0, 0), b = placement->ToCell(1, 1);
+  EXPECT_NEAR(b.x() - a.x(), b.y() - a.y(), 1e-9);
 }
 
 TEST(PlaneBuilder, EightBitSlicesAndTheCopiedWindow) {

@@ -152,6 +152,7 @@ void CPictoriumApp::AttachFrameServices(bool startedForLoad) {
         HistoryPatient::FromStudyBlock(m_doc->StudyBlock().data(), m_doc->StudyBlock().size()));
   });
 
+  frame->SetDatabase([this] { return Database(); });
   if (QMenu* fileMenu = frame->menuBar()->actions().isEmpty()
                             ? nullptr
                             : frame->menuBar()->actions().first()->menu()) {

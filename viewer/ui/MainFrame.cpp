@@ -20,6 +20,7 @@
 #include "suite/StringTable.h"
 #include "suite/WindowPlacement.h"
 #include "viewer/CLoadImageThread.h"
+#include "viewer/ImageGroupTable.h"
 #include "viewer/ui/FormatDialog.h"
 #include "viewer/ui/CineCommands.h"
 #include "viewer/ui/OutputCommands.h"
@@ -215,6 +216,9 @@ void MainFrame::BuildMenus() {
     connect(selection, &QMenu::aboutToShow, action,
             [this, action, item] { action->setChecked(m_doc.Mode() == item.mode); });
   }
+  selection->addSeparator();
+  AddCommand(selection, 32848, [this] { EditSortKeys(true); });
+  AddCommand(selection, 32849, [this] { EditSortKeys(false); });
 
   QMenu* tools = menuBar()->addMenu(Text(281));
   BuildDrawingMenu(tools);
@@ -283,6 +287,23 @@ void MainFrame::BuildMenus() {
     connect(navigate, &QMenu::aboutToShow, action,
             [&m, action, step = step] { action->setEnabled(m.CanNavigate(step)); });
   }
+}
+
+void MainFrame::EditSortKeys(bool sorting) {
+  SortKeyList& keys = ProgramSortKeys();
+  SortKeyDialog dialog(sorting ? SortKeyDialog::Kind::Sort : SortKeyDialog::Kind::Group,
+                       Text(sorting ? 375 : 377), keys, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  dialog.ApplyTo(keys);
+  if (dialog.SaveRequested()) {
+    // The in-memory lists keep the new order whatever the database answers.
+    QString error;
+    if (SaveImageGroups(m_database ? m_database() : nullptr, keys, &error) ==
+        ImageGroupSave::DatabaseError) {
+      QMessageBox::warning(this, QString(), error);
+    }
+  }
+  m_model->ResortCells();
 }
 
 void MainFrame::ShowContextMenu(const QPoint& globalPosition, bool onDrawingObject) {

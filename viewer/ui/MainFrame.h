@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "viewer/CPictoriumDoc.h"
@@ -16,6 +17,10 @@ namespace tolmar::suite {
 class ProfileStore;
 class StringTable;
 }  // namespace tolmar::suite
+
+namespace tolmar::db {
+class DbConnection;
+}
 
 namespace tolmar::viewer {
 
@@ -53,6 +58,12 @@ class MainFrame : public QMainWindow, public DocumentObserver {
   void RequestLoad(const QString& folderText, const QString& kind, const QString& objectText);
   void SetStartedForLoad(bool on) { m_startedForLoad = on; }
   void OpenFiles();
+  // The application's database connection (null when it has none), used to
+  // save the sort and group keys.
+  void SetDatabase(std::function<db::DbConnection*()> database) { m_database = std::move(database); }
+  // The sort dialog (32848) or the group dialog (32849); on OK the cells are
+  // sorted again.
+  void EditSortKeys(bool sorting);
   // Puts a tool window's show/hide switch into the display menu.
   void AddBarToggle(QAction* toggle);
   // Loads one image file into a new cell and remembers it; false when it gives no image.
@@ -85,6 +96,12 @@ class MainFrame : public QMainWindow, public DocumentObserver {
   void FillRecentFiles(QMenu* file, QAction* before);
   static constexpr int kFirstRecentFileCommand = 57616;
   void EditPalette();
+  // The properties dialog of the object the object menu is about (or the
+  // selected object); the histogram of a region object (32900).
+  void EditObjectProperties();
+  void ShowObjectHistogram();
+  // The object menu's properties command (its action is named "ObjectProperties").
+  static constexpr int kObjectPropertiesCommand = 32946;
   void EditScoutDisplayValues();
   void ToggleScoutWindow();
   void ToggleMagnifier();
@@ -110,6 +127,7 @@ class MainFrame : public QMainWindow, public DocumentObserver {
   QString m_loadKind;
   QString m_loadObject;
   bool m_startedForLoad = false;
+  std::function<db::DbConnection*()> m_database;
   bool m_updatingScroll = false;
   QMenu* m_objectMenu = nullptr;
   QMenu* m_displayMenu = nullptr;

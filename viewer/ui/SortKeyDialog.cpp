@@ -24,6 +24,7 @@ SortKeyDialog::SortKeyDialog(Kind kind, const QString& title, const SortKeyList&
                              QWidget* parent)
     : QDialog(parent), m_kind(kind) {
   setWindowTitle(title);
+  setObjectName(QStringLiteral("236"));
   m_unused = new QListWidget(this);
   m_chosen = new QListWidget(this);
   std::vector<const SortKey*> chosen;
@@ -46,7 +47,14 @@ SortKeyDialog::SortKeyDialog(Kind kind, const QString& title, const SortKeyList&
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("未选项目:"), this), 0, 0);
-  layout->addWidget(new QLabel(QStringLiteral("已选项目:"), this), 0, 1);
+  // The sort rows show the order, then the key's name.
+  layout->addWidget(new QLabel(kind == Kind::Sort
+                                   ? QStringLiteral("已选项目:    %1 / %2")
+                                         .arg(suite::PictoriumStrings().Text(203),
+                                              suite::PictoriumStrings().Text(201))
+                                   : QStringLiteral("已选项目:"),
+                               this),
+                    0, 1);
   layout->addWidget(m_unused, 1, 0);
   layout->addWidget(m_chosen, 1, 1);
   if (kind == Kind::Sort) {
@@ -59,6 +67,12 @@ SortKeyDialog::SortKeyDialog(Kind kind, const QString& title, const SortKeyList&
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QPushButton* save = buttons->addButton(QStringLiteral("保存(&S)"), QDialogButtonBox::ApplyRole);
+  save->setObjectName(QStringLiteral("Save"));
+  connect(save, &QPushButton::clicked, this, [this] {
+    m_saveRequested = true;
+    accept();
+  });
   layout->addWidget(buttons, 3, 0, 1, 2);
   connect(m_unused, &QListWidget::itemDoubleClicked, this, &SortKeyDialog::MoveToChosen);
   connect(m_chosen, &QListWidget::itemDoubleClicked, this, &SortKeyDialog::MoveToUnused);

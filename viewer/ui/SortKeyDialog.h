@@ -20,6 +20,9 @@ class SortKeyDialog : public QDialog {
                 QWidget* parent = nullptr);
   // Renumbers the positions of `keys` from the right-hand list.
   void ApplyTo(SortKeyList& keys) const;
+  // The dialog was closed with "保存(&S)": apply as OK does, then store the
+  // key list in the database.
+  bool SaveRequested() const { return m_saveRequested; }
 
  private:
   void AddChosen(int32_t id, const QString& name, bool ascending);
@@ -30,6 +33,7 @@ class SortKeyDialog : public QDialog {
   Kind m_kind;
   QListWidget* m_unused;
   QListWidget* m_chosen;
+  bool m_saveRequested = false;
 };
 
 }  // namespace tolmar::viewer

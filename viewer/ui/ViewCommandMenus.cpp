@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QSpinBox>
 
+#include "annotation/DrawPoly.h"
+#include "annotation/DrawText.h"
 #include "image/DisplaySettings.h"
 #include "image/FilterRecord.h"
 #include "image/PaletteFile.h"
@@ -24,6 +26,7 @@
 #include "viewer/export/ClipboardPicture.h"
 #include "viewer/ui/MagnifierWindow.h"
 #include "viewer/ui/MainFrame.h"
+#include "viewer/ui/ObjectPropertiesDialogs.h"
 #include "viewer/ui/PaletteDialog.h"
 #include "viewer/ui/PictoriumView.h"
 #include "viewer/ui/PresetDialogs.h"
@@ -112,7 +115,9 @@ void MainFrame::BuildWindowMenu() {
     const QString modality = image ? QString::fromStdString(image->Modality()) : QString();
     PresetTableDialog dialog(ReadPresetTable(*m_profile), modality, this);
     // The view's own presets are read again when the modality next changes.
-    if (dialog.exec() == QDialog::Accepted) dialog.Editor().Save(*m_profile);
+    if (dialog.exec() != QDialog::Accepted) return;
+    dialog.Editor().Save(*m_profile);
+    m.ReplacePresetTable(dialog.Editor().Table());
   });
   window->addSeparator();
   const auto& filters = FilterTable();
@@ -171,12 +176,80 @@ void MainFrame::BuildEditMenu() {
   });
   connect(edit, &QMenu::aboutToShow, deleteAll,
           [&m, deleteAll] { deleteAll->setEnabled(m.CanDeleteAllObjects()); });
+  QAction* properties =
+      AddCommand(edit, kObjectPropertiesCommand, QStringLiteral("属性(&P)..."),
+                 [this] { EditObjectProperties(); });
+  properties->setObjectName(QStringLiteral("ObjectProperties"));
+  QAction* histogram = AddCommand(edit, 32900, [this] { ShowObjectHistogram(); });
+  // Sent by the line dialog's "同时修改所有选中的图像".
+  auto* calibrate = new QAction(this);
+  calibrate->setObjectName(QStringLiteral("32945"));
+  connect(calibrate, &QAction::triggered, this, [this, &m] {
+    m.ApplyCalibrationToSelection();
+    m_view->RepaintFullQuality();
+  });
+  auto enableObjectCommands = [&m, deleteAll, properties, histogram] {
+    deleteAll->setEnabled(m.CanDeleteAllObjects());
+    CDrawObj* object = m.PropertiesObject();
+    properties->setEnabled(object && PropertiesDialogOf(*object) != PropertiesDialog::None);
+    histogram->setEnabled(object && PropertiesDialogOf(*object) == PropertiesDialog::Histogram);
+  };
+  connect(edit, &QMenu::aboutToShow, this, enableObjectCommands);
   // Right click on a drawing object.
   m_objectMenu = new QMenu(this);
   m_objectMenu->addAction(deleteObject);
   m_objectMenu->addAction(deleteAll);
-  connect(m_objectMenu, &QMenu::aboutToShow, deleteAll,
-          [&m, deleteAll] { deleteAll->setEnabled(m.CanDeleteAllObjects()); });
+  m_objectMenu->addSeparator();
+  m_objectMenu->addAction(properties);
+  m_objectMenu->addAction(histogram);
+  connect(m_objectMenu, &QMenu::aboutToShow, this, enableObjectCommands);
+}
+
+void MainFrame::EditObjectProperties() {
+  PictoriumViewModel& m = *m_model;
+  DicomImage* image = m.CurrentImage();
+  CDrawObj* object = m.PropertiesObject();
+  if (!image || !object) return;
+  switch (PropertiesDialogOf(*object)) {
+    case PropertiesDialog::Line: {
+      LineProperties line(*image, *object);
+      LinePropertiesDialog dialog(line, this);
+      if (dialog.exec() != QDialog::Accepted || !dialog.Calibrated()) return;
+      if (dialog.AllSelected()) {
+        if (auto* calibrate = findChild<QAction*>(QStringLiteral("32945"))) calibrate->trigger();
+      }
+      break;
+    }
+    case PropertiesDialog::Histogram:
+      ShowObjectHistogram();
+      return;
+    case PropertiesDialog::Narrowing: {
+      NarrowingProperties narrowing(*image, static_cast<CDrawNarrowPoly&>(*object));
+      NarrowingDialog dialog(narrowing, this);
+      if (dialog.exec() != QDialog::Accepted) return;
+      break;
+    }
+    case PropertiesDialog::Text: {
+      TextPropertiesDialog dialog(TextForEditor(static_cast<CDrawText*>(object)->Text()), this);
+      if (dialog.exec() != QDialog::Accepted) return;
+      SetObjectText(*object, dialog.Text());
+      break;
+    }
+    case PropertiesDialog::None:
+      return;
+  }
+  m.NotifyChanged();
+  m_view->RepaintFullQuality();
+}
+
+void MainFrame::ShowObjectHistogram() {
+  DicomImage* image = m_model->CurrentImage();
+  CDrawObj* object = m_model->PropertiesObject();
+  if (!image || !object) return;
+  const std::optional<RegionShape> region = RegionOf(*object);
+  if (!region || PropertiesDialogOf(*object) != PropertiesDialog::Histogram) return;
+  HistogramDialog dialog(*image, *region, this);
+  dialog.exec();
 }
 
 void MainFrame::BuildDisplayMenu() {
@@ -229,7 +302,11 @@ void MainFrame::BuildDisplayMenu() {
     if (m_scoutWindow && m_scoutWindow->isVisible()) m_scoutWindow->FillFor(image);
   });
   display->addSeparator();
-  for (const int id : {32797, 32798, 32968}) AddCommand(display, id, [this, id] { OpenSettings(id); });
+  for (const int id : {32797, 32798, 32968}) {
+    QAction* item = AddCommand(display, id, [this, id] { OpenSettings(id); });
+    // The style of drawing objects (pens, colours, font) from their own menu too.
+    if (id == 32798 && m_objectMenu) m_objectMenu->addAction(item);
+  }
 }
 
 void MainFrame::EditScoutDisplayValues() {
