@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   # core dependencies
   zlib1g-dev libjpeg62-turbo-dev libdcmtk-dev
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc
+  qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libqt6sql6-odbc
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
   # programs, fonts and the session bus
   dbus dbus-x11 fonts-liberation fonts-noto-cjk xvfb xauth

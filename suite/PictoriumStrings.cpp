@@ -3,9 +3,9 @@
 namespace tolmar::suite {
 namespace {
 
-// Built-in Chinese texts of {'Pictorium': 'the image viewer', 'Reporter': 'the report writer',
-// 'Stowmark': 'the archive manager'}, by number: messages and strings below 32768, command captions
-// from 32768, the application name at 57344. New texts are added here in number order.
+// Built-in Chinese texts of the image viewer, by number: messages and strings below 32768, command
+// captions from 32768, the application name at 57344. New texts are added here in number
+// order, and their English in PictoriumStrings.ENU.ts beside this file.
 constexpr StringTable::Entry kEntries[] = {
     {102, "行:%ld, 列:%ld, 值:%ld        "},
     {138, "下次软件重新启动后初始化才会完成。"},

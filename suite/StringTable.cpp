@@ -1,6 +1,7 @@
 #include "suite/StringTable.h"
 
 #include <QTranslator>
+#include <algorithm>
 
 namespace tolmar::suite {
 
@@ -18,6 +19,14 @@ QString StringTable::Text(int id) const {
 }
 
 bool StringTable::Contains(int id) const { return m_entries.contains(id); }
+
+std::vector<int> StringTable::Ids() const {
+  std::vector<int> ids;
+  ids.reserve(m_entries.size());
+  for (const auto& entry : m_entries) ids.push_back(entry.first);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
 
 QString StringTable::Format(int id, const QStringList& arguments) const {
   return FormatPrintf(Text(id), arguments);

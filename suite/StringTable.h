@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 class QTranslator;
 
@@ -24,6 +25,8 @@ class StringTable {
   // The text of id, or an empty text for an unknown number.
   QString Text(int id) const;
   bool Contains(int id) const;
+  // The built-in numbers in ascending order.
+  std::vector<int> Ids() const;
   // Fills the printf-style conversions (%ld, %d, %s, ...) of text id in order.
   QString Format(int id, const QStringList& arguments) const;
 
