@@ -16,6 +16,7 @@
 #include "dicom/DicomCodec.h"
 #include "dicom/DicomDataSet.h"
 #include "dicom/DicomError.h"
+#include "dicom/FileAccess.h"
 #include "dicom/DicomText.h"
 
 namespace tolmar::db {
@@ -96,11 +97,17 @@ QString DicomDateTime(std::string date, std::string time) {
 }
 
 bool HasDicmMagic(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  FilePtr file = OpenInputFile(path, nullptr);
   char magic[4] = {};
-  file.seekg(128);
-  file.read(magic, 4);
-  return file.gcount() == 4 && std::equal(magic, magic + 4, "DICM");
+  return file && std::fseek(file.get(), 128, SEEK_SET) == 0 &&
+         std::fread(magic, 1, 4, file.get()) == 4 && std::equal(magic, magic + 4, "DICM");
+}
+
+// A file that exists but cannot be opened, or is no regular file, failed: it is not
+// merely "not DICOM".
+bool IsUnreadable(const DicomError& error) {
+  return error.what.rfind(kCannotOpenReason, 0) == 0 ||
+         error.what.find("not a regular file") != std::string::npos;
 }
 
 }  // namespace
@@ -266,7 +273,7 @@ StudyImporter::FileResult StudyImporter::ImportFile(const std::string& path, boo
   DicomError error;
   const auto ds = ReadDicomFile(path, ReadMode::HeaderOnly, &error);
   if (!ds) {
-    if (!named && !HasDicmMagic(path)) {
+    if (!named && !IsUnreadable(error) && !HasDicmMagic(path)) {
       ++m_counts.notDicom;
       reason = "not a DICOM file";
       return FileResult::NotDicom;
@@ -438,6 +445,13 @@ bool StudyImporter::Finish() {
 
 std::vector<std::pair<std::string, bool>> StudyImporter::CollectFiles(const std::vector<std::string>& paths,
                                                                      std::vector<std::string>& missing) {
+  std::vector<std::pair<std::string, std::string>> unreadable;
+  return CollectFiles(paths, missing, unreadable);
+}
+
+std::vector<std::pair<std::string, bool>> StudyImporter::CollectFiles(
+    const std::vector<std::string>& paths, std::vector<std::string>& missing,
+    std::vector<std::pair<std::string, std::string>>& unreadable) {
   std::vector<std::pair<std::string, bool>> files;
   for (const auto& path : paths) {
     std::error_code ec;
@@ -446,17 +460,15 @@ std::vector<std::pair<std::string, bool>> StudyImporter::CollectFiles(const std:
       missing.push_back(path);
       continue;
     }
-    if (std::filesystem::is_regular_file(status)) {
+    if (!std::filesystem::is_directory(status)) {
+      // Named files are taken as they are; the import refuses what is not a regular file.
       files.emplace_back(path, true);
       continue;
     }
     std::vector<std::string> found;
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             path, std::filesystem::directory_options::skip_permission_denied, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      std::error_code typeError;
-      if (it->is_regular_file(typeError)) found.push_back(it->path().string());
-    }
+    std::vector<UnreadablePath> folders;
+    ListFilesBelow(path, found, folders);
+    for (auto& folder : folders) unreadable.emplace_back(std::move(folder.path), std::move(folder.reason));
     std::sort(found.begin(), found.end());
     for (auto& file : found) files.emplace_back(std::move(file), false);
   }

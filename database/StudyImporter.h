@@ -62,6 +62,10 @@ class StudyImporter {
   // Paths that do not exist are returned in `missing`.
   static std::vector<std::pair<std::string, bool>> CollectFiles(const std::vector<std::string>& paths,
                                                                 std::vector<std::string>& missing);
+  // The same; folders that cannot be listed are returned in `unreadable` with the reason.
+  static std::vector<std::pair<std::string, bool>> CollectFiles(
+      const std::vector<std::string>& paths, std::vector<std::string>& missing,
+      std::vector<std::pair<std::string, std::string>>& unreadable);
 
  private:
   struct Statements;

@@ -1,5 +1,7 @@
 #include "CatalogueTable.h"
 
+#include "FileAccess.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -17,10 +19,13 @@ uint32_t U32At(const std::vector<uint8_t>& bytes, size_t offset) {
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
+  FilePtr in = OpenInputFile(path, nullptr);
   if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  bytes.clear();
+  uint8_t chunk[65536];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  return !std::ferror(in.get());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FileAccess.h"
 #include "PixelCompression.h"
 
 namespace tolmar {
@@ -371,13 +372,6 @@ Start DetectStart(const uint8_t* head, size_t available) {
   return start;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 std::unique_ptr<DicomDataSet> Finish(std::unique_ptr<DicomDataSet> ds, bool ok, DicomError* error) {
   if (!ok) return nullptr;
   if (ds->IsEmpty()) {
@@ -416,17 +410,9 @@ bool EncodeDataSet(DicomStream& stream, Encoding encoding, DicomDataSet& dataSet
 
 std::unique_ptr<DicomDataSet> ReadDicomFile(const std::string& path, ReadMode mode,
                                             DicomError* error) {
-  FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    if (error) error->Set(std::string("cannot open file: ") + std::strerror(errno));
-    return nullptr;
-  }
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
-    if (error) error->Set("not a regular file");
-    return nullptr;
-  }
-  const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
+  uint64_t fileSize = 0;
+  FilePtr file = OpenInputFile(path, error, &fileSize);
+  if (!file) return nullptr;
   uint8_t head[138] = {};
   const size_t got = std::fread(head, 1, sizeof head, file.get());
   const Start start = DetectStart(head, got);
@@ -576,21 +562,10 @@ bool WriteDicomFile(const std::string& path, FileLayout layout,
   auto stream = EncodeFile(layout, *dataSet, error);
   if (!stream) return false;
 
-  const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-  FilePtr file(std::fopen(temporary.c_str(), "wb"));
-  if (!file) {
-    if (error) error->Set(std::string("cannot create file: ") + std::strerror(errno));
-    return false;
-  }
-  bool ok = stream->Flush(file.get());
-  ok = ok && std::fflush(file.get()) == 0;
-  ok = std::fclose(file.release()) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    if (error) error->Set(std::string("cannot write file: ") + std::strerror(errno));
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  FileReplacement file;
+  if (!file.Begin(path, error)) return false;
+  stream->Flush(file);
+  return file.Commit(error);
 }
 
 }  // namespace tolmar

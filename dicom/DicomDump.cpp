@@ -31,7 +31,12 @@ void DumpLevel(DicomDataSet& ds, const std::string& prefix, std::string& out) {
           out += hex;
         }
         out.append(3 * (16 - n), ' ');
-        out.append(reinterpret_cast<const char*>(bytes + line), n);
+        // The text column shows control bytes (NUL, CR, LF, ESC, BEL, DEL) as '.': the hex
+        // column carries them, and raw they would forge lines or drive the terminal.
+        for (uint32_t i = 0; i < n; ++i) {
+          const uint8_t c = bytes[line + i];
+          out += (c < 0x20 || c == 0x7F) ? '.' : static_cast<char>(c);
+        }
         out += kNewline;
       }
     }

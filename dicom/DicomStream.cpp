@@ -1,5 +1,7 @@
 #include "DicomStream.h"
 
+#include "FileAccess.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -184,9 +186,9 @@ void DicomStream::WriteU32(uint32_t value) {
   }
 }
 
-bool DicomStream::Flush(std::FILE* file) {
+bool DicomStream::Flush(FileReplacement& file) {
   for (const auto& block : m_blocks) {
-    if (std::fwrite(block.data(), 1, block.size(), file) != block.size()) return false;
+    if (!file.Write(block.data(), block.size())) return false;
   }
   m_blocks.clear();
   return true;

@@ -7,6 +7,8 @@
 
 namespace tolmar {
 
+class FileReplacement;
+
 enum class ByteOrder { Little, Big };
 
 // A byte source over an open file or a memory block, and a byte sink that
@@ -59,7 +61,7 @@ class DicomStream {
   void WriteZeros(size_t count);
   uint64_t WrittenSize() const { return m_written; }
   // Writes every collected block to `file` in order; false on a write error.
-  bool Flush(std::FILE* file);
+  bool Flush(FileReplacement& file);
   // The collected output as one buffer (tests, memory targets).
   std::vector<uint8_t> TakeOutput();
 

@@ -1,5 +1,7 @@
 #include "IconReader.h"
 
+#include "FileAccess.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -146,14 +148,13 @@ bool ReadDicomIconFromMemory(const uint8_t* data, size_t size, std::vector<uint8
 }
 
 bool ReadDicomIcon(const std::string& path, std::vector<uint8_t>& packedDib, DicomError* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(error, "cannot open file", 0);
+  FilePtr in = OpenInputFile(path, error);
+  if (!in) return false;
   // Only the groups up to 0007 matter; read the head of the file in growing steps.
   std::vector<uint8_t> head;
   std::vector<uint8_t> chunk(65536);
   for (;;) {
-    in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
-    const auto got = static_cast<size_t>(in.gcount());
+    const size_t got = std::fread(chunk.data(), 1, chunk.size(), in.get());
     head.insert(head.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
     if (got < chunk.size()) break;
     if (head.size() >= (64u << 20)) break;  // icons live in the first groups, never this far

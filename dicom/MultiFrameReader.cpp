@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FileAccess.h"
 #include "PixelCompression.h"
 
 namespace tolmar {
@@ -21,10 +22,9 @@ bool Fail(DicomError* error, const std::string& what) {
 }  // namespace
 
 bool MultiFrameReader::Open(const std::string& path, DicomError* error) {
-  m_file.reset(std::fopen(path.c_str(), "rb"));
-  if (!m_file) return Fail(error, std::string("cannot open file: ") + std::strerror(errno));
-  struct stat info {};
-  if (fstat(fileno(m_file.get()), &info) != 0) return Fail(error, "cannot inspect file");
+  uint64_t fileSize = 0;
+  m_file.reset(OpenInputFile(path, error, &fileSize).release());
+  if (!m_file) return false;
 
   uint8_t head[138] = {};
   const size_t got = std::fread(head, 1, sizeof head, m_file.get());
@@ -36,7 +36,7 @@ bool MultiFrameReader::Open(const std::string& path, DicomError* error) {
   if (std::fseek(m_file.get(), static_cast<long>(start), SEEK_SET) != 0) {
     return Fail(error, "cannot seek in file");
   }
-  m_stream = DicomStream::OverFile(m_file.get(), start, static_cast<uint64_t>(info.st_size), false);
+  m_stream = DicomStream::OverFile(m_file.get(), start, fileSize, false);
   m_header = std::make_unique<DicomDataSet>();
   m_header->pixelDataLength = 0;
   // A header without pixel data leaves the stream at its end.

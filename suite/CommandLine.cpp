@@ -15,7 +15,11 @@ bool StartProgramDetached(const QString& programFolder, const QString& fileName,
 }
 
 bool IsViewerStartFilePath(const QString& path) {
-  return path.toUpper().contains(QStringLiteral(".TMP"));
+  // The suite names its viewer start files "QV....tmp" (or "VoQV.tmp"); ".tmp" elsewhere
+  // in a path (an image "a.tmp.dcm", a folder "x.tmpfiles") says nothing.
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  const QString name = slash < 0 ? path : path.mid(slash + 1);
+  return name.size() > 4 && name.endsWith(QStringLiteral(".tmp"), Qt::CaseInsensitive);
 }
 
 bool HasInitSwitch(const QStringList& arguments) {

@@ -15,7 +15,8 @@ QString FormatCommandLine(const QString& programFolder, const QString& fileName,
 bool StartProgramDetached(const QString& programFolder, const QString& fileName,
                           const QStringList& arguments, qint64* pid = nullptr);
 
-// A path whose upper-cased form contains ".TMP" is a viewer start file.
+// The name rule of the viewer start files the suite writes: a file name ending in
+// ".tmp" (any case). The viewer also knows a start file by its content (viewer/CPictoriumDoc.h).
 bool IsViewerStartFilePath(const QString& path);
 
 // True when the command line holds "/Init" (the hospital name is not read).

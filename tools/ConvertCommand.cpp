@@ -8,6 +8,10 @@
 namespace tolmar::tool {
 namespace {
 
+constexpr const char* kCompressionKinds =
+    "\"ZIP [LEVEL]\", \"JPEGLOSSLESS\", \"JPEGLOSSY [QUALITY]\", \"ELPEG\" and \"NONE\" (pixels "
+    "decoded, written uncompressed)";
+
 bool ParseLayout(const std::string& text, FileLayout& layout) {
   if (text == "raw")
     layout = FileLayout::RawDataSet;
@@ -64,6 +68,12 @@ int RunConvert(const std::vector<std::string>& args) {
   std::string kind;
   const bool compress = arguments.TakeOption("--compress", kind, missing);
   if (missing) return UsageError("convert", "--compress needs a kind");
+  // A kind that asks for nothing must not quietly write an uncompressed file.
+  if (compress && kind != "NONE" &&
+      ParseCompressionKind(kind).method == CompressionRequest::Method::None) {
+    return UsageError("convert", "unknown compression kind \"" + kind + "\"; the kinds are " +
+                                     kCompressionKinds);
+  }
   if (!arguments.UnknownOption().empty()) {
     return UsageError("convert", "unknown option " + arguments.UnknownOption());
   }
@@ -109,7 +119,8 @@ const CommandRegistration kRegistration(
     {"convert",
      "convert IN OUT --layout raw|implicit|explicit [--compress KIND] | convert --standard IN OUT",
      "read a file whole and write it again in the given layout, optionally compressing its "
-     "pixel data (KIND: \"ZIP [LEVEL]\", \"JPEGLOSSLESS\", \"JPEGLOSSY [QUALITY]\", \"ELPEG\"); "
+     "pixel data (KIND: \"ZIP [LEVEL]\", \"JPEGLOSSLESS\", \"JPEGLOSSY [QUALITY]\", \"ELPEG\", "
+     "\"NONE\"; any other kind is refused with exit 2); "
      "--standard writes the form other toolkits read (ZIP and ELPEG decoded, the suite's JPEG "
      "syntaxes made standard, explicit VR)",
      RunConvert});

@@ -61,10 +61,15 @@ int RunImport(const std::vector<std::string>& args) {
   }
 
   std::vector<std::string> notFound;
-  const auto files = db::StudyImporter::CollectFiles(arguments.Rest(), notFound);
+  std::vector<std::pair<std::string, std::string>> unreadable;
+  const auto files = db::StudyImporter::CollectFiles(arguments.Rest(), notFound, unreadable);
   int status = kExitOk;
   for (const auto& path : notFound) {
     PrintError(path, "no such file or folder");
+    status = kExitFailure;
+  }
+  for (const auto& [path, reason] : unreadable) {
+    PrintError(path, "cannot read folder: " + reason);
     status = kExitFailure;
   }
 
@@ -115,7 +120,8 @@ int RunImport(const std::vector<std::string>& args) {
   const auto& c = importer.Counts();
   std::printf("imported %zu files into device %ld: %zu images added, %zu already present, %zu not DICOM, "
               "%zu failed (%zu patients, %zu studies, %zu series new)\n",
-              c.files, device, c.imagesAdded, c.alreadyPresent, c.notDicom, c.failed, c.patientsAdded,
+              c.files, device, c.imagesAdded, c.alreadyPresent, c.notDicom, c.failed + unreadable.size(),
+              c.patientsAdded,
               c.studiesAdded, c.seriesAdded);
   return status;
 }

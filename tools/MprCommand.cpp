@@ -10,6 +10,7 @@
 #include <iostream>
 #include <numbers>
 
+#include "OutputFile.h"
 #include "ToolCommand.h"
 #include "image/GreyImage.h"
 #include "image/ImageFactory.h"
@@ -147,11 +148,11 @@ int RunMpr(const std::vector<std::string>& args) {
     if (auto* grey = dynamic_cast<GreyImage*>(plane.get())) grey->SetWindow(width, centre);
   }
   auto bitmap = plane->CreateBitmap(-1, -1);
-  if (!bitmap || !plane->RenderToDib(*bitmap, nullptr) ||
-      !bitmap->ToQImage().save(QString::fromStdString(output), "PNG")) {
-    PrintError(output, "cannot be written");
+  if (!bitmap || !plane->RenderToDib(*bitmap, nullptr)) {
+    PrintError(output, "the plane cannot be rendered");
     return kExitFailure;
   }
+  if (!WriteOutputImage(bitmap->ToQImage(), output, "PNG")) return kExitFailure;
   std::cout << "mpr: " << planeText << " plane at " << (coronal ? "row " : "column ") << at
             << " of " << slices.size() << " slices, " << plane->Columns() << " x " << plane->Rows()
             << " pixels, written to " << output << '\n';

@@ -2,17 +2,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "OutputFile.h"
 #include "ToolCommand.h"
 #include "dicom/DicomCodec.h"
 
 namespace tolmar::tool {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
 
 int RunPixels(const std::vector<std::string>& args) {
   Arguments arguments(args);
@@ -34,12 +29,7 @@ int RunPixels(const std::vector<std::string>& args) {
     PrintError(in, "no pixel data value after decoding");
     return kExitFailure;
   }
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(out.c_str(), "wb"));
-  if (!file || std::fwrite(pixels->Value(), 1, pixels->length, file.get()) != pixels->length ||
-      std::fclose(file.release()) != 0) {
-    PrintError(out, "cannot write the pixel bytes");
-    return kExitFailure;
-  }
+  if (!WriteOutputFile(out, std::span(pixels->Value(), pixels->length))) return kExitFailure;
   return kExitOk;
 }
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <memory>
 
+#include "OutputFile.h"
 #include "ToolCommand.h"
 #include "annotation/DrawObjList.h"
 #include "annotation/ImageAnnotationLoader.h"
@@ -41,11 +42,7 @@ int WriteAnnotatedBitmap(DicomImage& image, const DibBitmap& bitmap, const std::
     annotations->Paint(painter, QTransform::fromScale(sx, sy), false);
   }
   const bool png = extension == ".png";
-  if (!canvas.save(QString::fromStdString(output), png ? "PNG" : "BMP")) {
-    PrintError(output, "cannot be written");
-    return kExitFailure;
-  }
-  return kExitOk;
+  return WriteOutputImage(canvas, output, png ? "PNG" : "BMP") ? kExitOk : kExitFailure;
 }
 
 }  // namespace tolmar::tool

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "OutputFile.h"
 #include "dicom/DicomCodec.h"
 #include "dicom/DicomDataSet.h"
 #include "image/CellPainter.h"
@@ -159,11 +160,7 @@ int RenderCellImage(DicomImage& image, const CellRenderRequest& r, const std::st
   }
   const std::string ext = std::filesystem::path(output).extension().string();
   const char* format = (ext == ".bmp" || ext == ".BMP") ? "BMP" : "PNG";
-  if (!picture.save(QString::fromStdString(output), format)) {
-    PrintError(output, "cannot be written");
-    return kExitFailure;
-  }
-  return kExitOk;
+  return WriteOutputImage(picture, output, format) ? kExitOk : kExitFailure;
 }
 
 }  // namespace tolmar::tool

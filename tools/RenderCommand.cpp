@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "RenderAnnotations.h"
 #include "RenderCell.h"
+#include "OutputFile.h"
 #include "ToolCommand.h"
 #include "dicom/DicomCodec.h"
 #include "image/GreyImage.h"
@@ -126,21 +126,9 @@ int RunRender(const std::vector<std::string>& args) {
   }
   if (withAnnotations) return WriteAnnotatedBitmap(*image, *bitmap, output, ext);
   if (ext == ".png") {
-    if (!bitmap->ToQImage().save(QString::fromStdString(output), "PNG")) {
-      PrintError(output, "cannot be written");
-      return kExitFailure;
-    }
-    return kExitOk;
+    return WriteOutputImage(bitmap->ToQImage(), output, "PNG") ? kExitOk : kExitFailure;
   }
-  const auto bytes = bitmap->ToBmpFile();
-  std::ofstream out(output, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    PrintError(output, "cannot be written");
-    return kExitFailure;
-  }
-  return kExitOk;
+  return WriteOutputFile(output, bitmap->ToBmpFile()) ? kExitOk : kExitFailure;
 }
 
 const CommandRegistration kRegistration(

@@ -6,6 +6,7 @@
 
 #include "ToolCommand.h"
 #include "dicom/DicomCodec.h"
+#include "dicom/FileAccess.h"
 
 namespace tolmar::tool {
 namespace {
@@ -22,7 +23,7 @@ int RunScan(const std::vector<std::string>& args) {
   if (arguments.Rest().empty()) return UsageError("scan", "no path given");
 
   size_t read = 0, failed = 0;
-  auto scanFile = [&](const std::string& path) {
+  auto scanFile = [&](const std::string& path, bool named) {
     DicomError error;
     auto ds = full ? ReadDicomImage(path, ReadMode::FullRead, &error)
                    : ReadDicomFile(path, ReadMode::HeaderOnly, &error);
@@ -30,28 +31,35 @@ int RunScan(const std::vector<std::string>& args) {
       ++read;
     } else {
       ++failed;
-      if (verbose) PrintError(path, error.ToString());
+      // A file that cannot be read at all, or one named on the command line, is reported
+      // even without --verbose.
+      if (verbose || named || error.what.rfind(kCannotOpenReason, 0) == 0) {
+        PrintError(path, error.ToString());
+      }
     }
   };
 
   int status = kExitOk;
   for (const auto& root : arguments.Rest()) {
     std::error_code ec;
-    if (fs::is_regular_file(root, ec)) {
-      scanFile(root);
-      continue;
-    }
-    if (!fs::is_directory(root, ec)) {
-      PrintError(root, "no such file or folder");
+    const auto type = fs::status(root, ec).type();
+    if (type == fs::file_type::not_found || (ec && type == fs::file_type::none)) {
+      PrintError(root, type == fs::file_type::not_found ? "no such file or folder" : ec.message());
       status = kExitFailure;
       continue;
     }
-    for (fs::recursive_directory_iterator
-             it(root, fs::directory_options::skip_permission_denied, ec),
-         end;
-         !ec && it != end; it.increment(ec)) {
-      if (it->is_regular_file(ec)) scanFile(it->path().string());
+    if (type != fs::file_type::directory) {
+      scanFile(root, true);  // a FIFO or a device given by name is refused by name
+      continue;
     }
+    std::vector<std::string> files;
+    std::vector<UnreadablePath> unreadable;
+    ListFilesBelow(root, files, unreadable);
+    for (const auto& folder : unreadable) {
+      PrintError(folder.path, "cannot read folder: " + folder.reason);
+      ++failed;
+    }
+    for (const auto& file : files) scanFile(file, false);
   }
   std::printf("%s scan: %zu files read, %zu failed\n", full ? "full" : "header", read, failed);
   return failed > 0 ? kExitFailure : status;
@@ -59,7 +67,8 @@ int RunScan(const std::vector<std::string>& args) {
 
 const CommandRegistration kRegistration(
     {"scan", "scan [--full] [--verbose] PATH...",
-     "open every file below the paths (header only, or whole with --full) and count them",
+     "open every file below the paths (header only, or whole with --full) and count them; "
+     "files and folders that cannot be read count as failed",
      RunScan});
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdio>
 
+#include "OutputFile.h"
 #include "ToolCommand.h"
 #include "suite/Gb18030.h"
 #include "suite/ItemText.h"
@@ -15,6 +16,13 @@
 
 namespace tolmar::tool {
 namespace {
+
+// Items travel without escaping: a path holding the separator ";~;" (or ending in a part
+// of it) would come back split or cut, so the viewer would open other files.
+bool StartFileCarries(const QString& path) {
+  const QStringList twice{path, path};
+  return suite::SplitItems(suite::FromGb18030(suite::ToGb18030(suite::JoinItems(twice)))) == twice;
+}
 
 int RunStartFile(const std::vector<std::string>& args) {
   Arguments arguments(args);
@@ -39,6 +47,13 @@ int RunStartFile(const std::vector<std::string>& args) {
       return kExitFailure;
     }
   }
+  for (const auto& entry : entries) {
+    if (!StartFileCarries(entry)) {
+      PrintError(QFile::encodeName(entry).toStdString(),
+                 "cannot be listed in a start file: the name holds the item separator \";~;\"");
+      return kExitFailure;
+    }
+  }
   if (entries.isEmpty()) {
     PrintError(rest[1], "no files to list");
     return kExitFailure;
@@ -51,13 +66,7 @@ int RunStartFile(const std::vector<std::string>& args) {
     PrintError(rest[1], "cannot encode the start file");
     return kExitFailure;
   }
-  QFile out(QString::fromStdString(rest[1]));
-  if (!out.open(QIODevice::WriteOnly) ||
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
-          static_cast<qint64>(bytes.size())) {
-    PrintError(rest[1], "cannot write the start file");
-    return kExitFailure;
-  }
+  if (!WriteOutputFile(rest[1], bytes)) return kExitFailure;
   std::printf("%lld files\n", static_cast<long long>(entries.size()));
   return kExitOk;
 }

@@ -1,5 +1,8 @@
 #include "viewer/CPictoriumDoc.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,8 +11,10 @@
 #include <cstring>
 
 #include "dicom/DicomDataSet.h"
+#include "dicom/FileAccess.h"
 #include "dicom/SopClassTable.h"
 #include "image/ImageSortKeys.h"
+#include "suite/CommandLine.h"
 #include "suite/Gb18030.h"
 #include "suite/ItemText.h"
 #include "suite/ProfileStore.h"
@@ -33,17 +38,39 @@ std::vector<std::string> ToStdStrings(const QStringList& list) {
 
 }  // namespace
 
+bool IsViewerStartFile(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir()) return false;
+  std::string reason;
+  const int fd = OpenInputDescriptor(QFile::encodeName(path).toStdString(), reason);
+  if (fd >= 0) {
+    uint8_t head[6] = {};
+    struct stat status {};
+    const bool signature = ::read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head) &&
+                           ::fstat(fd, &status) == 0 && head[0] == 'Q' && head[1] == 'V' &&
+                           static_cast<uint64_t>(status.st_size) ==
+                               sizeof head + (uint64_t{head[2]} | uint64_t{head[3]} << 8 |
+                                              uint64_t{head[4]} << 16 | uint64_t{head[5]} << 24) +
+                                   suite::kStudyRecordSize;
+    ::close(fd);
+    if (signature) return true;
+  }
+  return suite::IsViewerStartFilePath(path);
+}
+
 bool ReadStartFile(const QString& path, QStringList& entries,
                    std::array<uint8_t, suite::kStudyRecordSize>& studyBlock) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.readAll();
-  file.close();
+  // Opened without blocking and only as a regular file: a FIFO must not hang the viewer.
+  FilePtr file = OpenInputFile(QFile::encodeName(path).toStdString(), nullptr);
+  if (!file) return false;
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  if (std::ferror(file.get())) return false;
+  file.reset();
   suite::ViewerStartFile startFile;
-  const auto error =
-      suite::ViewerStartFile::Decode(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                               static_cast<size_t>(bytes.size())),
-                                     startFile);
+  const auto error = suite::ViewerStartFile::Decode(bytes, startFile);
   if (error != suite::StartFileError::None) return false;
   // Read completely: the file is ours to remove.
   QFile::remove(path);
@@ -69,7 +96,7 @@ CPictoriumDoc::~CPictoriumDoc() {
 
 bool CPictoriumDoc::OpenDocument(const QString& path) {
   QStringList entries;
-  if (path.toUpper().contains(QStringLiteral(".TMP"))) {
+  if (IsViewerStartFile(path)) {
     if (!ReadStartFile(path, entries, m_studyBlock)) return false;
   } else {
     entries << path;
@@ -80,7 +107,11 @@ bool CPictoriumDoc::OpenDocument(const QString& path) {
   if (folder.isDir()) {
     QDir dir(path);
     const auto files = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const auto& info : files) LoadFileNow(info.absoluteFilePath());
+    for (const auto& info : files) {
+      // A killed writer's temporary file is never an image of the folder.
+      if (IsPartialWriteName(QFile::encodeName(info.fileName()).toStdString())) continue;
+      LoadFileNow(info.absoluteFilePath());
+    }
   }
   return true;
 }

@@ -46,7 +46,7 @@ class CPictoriumDoc : public LoaderEvents {
   CPictoriumDoc(const CPictoriumDoc&) = delete;
   CPictoriumDoc& operator=(const CPictoriumDoc&) = delete;
 
-  // Opening: a start file (".TMP" in the path), an image file or a folder.
+  // Opening: a start file (IsViewerStartFile), an image file or a folder.
   // False when a start file cannot be read or lists nothing.
   bool OpenDocument(const QString& path);
   bool NewDocument();
@@ -146,5 +146,10 @@ class CPictoriumDoc : public LoaderEvents {
 // opened, is not a start file or lists nothing.
 bool ReadStartFile(const QString& path, QStringList& entries,
                    std::array<uint8_t, suite::kStudyRecordSize>& studyBlock);
+// Whether a path given to the viewer is a start file: a regular file that carries the
+// start file's own signature ("QV", a list length, the list and exactly one study
+// block), or a file named like the start files the suite writes (ending in ".tmp"),
+// which then opens as a start file or fails. Other paths are images or folders.
+bool IsViewerStartFile(const QString& path);
 
 }  // namespace tolmar::viewer

@@ -730,13 +730,30 @@ TEST(DicomDump, WritesBannerHeadsAndSixteenByteLines) {
   const std::string rule = "//" + std::string(82, '=') + "\r\n";
   const std::string expected =
       rule + "//Tolmar PACS DICOM Dump file\r\n" + rule +
-      "(0008,0000)00000004 52 00 00 00                                     R\0\0\0\r\n"s +
+      "(0008,0000)00000004 52 00 00 00                                     R...\r\n"s +
       "(0008,0018)00000014 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 ABCDEFGHIJKLMNOP\r\n" +
       std::string(20, ' ') + "51 52 53 54 " + std::string(36, ' ') + "QRST\r\n" +
       "(0008,1140)00000000 \r\n" +
-      ">(0008,0000)00000004 0A 00 00 00                                     \n\0\0\0\r\n"s +
+      ">(0008,0000)00000004 0A 00 00 00                                     ....\r\n"s +
       ">(0008,1150)00000002 58 59                                           XY\r\n";
   EXPECT_EQ(text, expected);
+}
+
+// A value holding ESC, BEL, CR LF, DEL or NUL must not reach the terminal or forge a line
+// of its own: the hex column keeps the bytes, the text column shows each as '.'.
+TEST(DicomDump, ShowsControlBytesAsDotsInTheTextColumn) {
+  DicomDataSet ds;
+  const std::string value = "A\x1B[2J\a\r\n(0010,0010)\x7F\0Z"s;
+  ds.AddElement(DicomElement::FromBytes(
+      0x0010, 0x0010, vr::PN,
+      std::span(reinterpret_cast<const uint8_t*>(value.data()), value.size())));
+  const std::string text = DumpDataSet(ds);
+  const std::string body = text.substr(text.find("(0010,0010)"));
+  EXPECT_EQ(body,
+            "(0010,0010)00000016 41 1B 5B 32 4A 07 0D 0A 28 30 30 31 30 2C 30 30 A.[2J...(0010,00\r\n" +
+                std::string(20, ' ') + "31 30 29 7F 00 5A " + std::string(30, ' ') + "10)..Z\r\n");
+  EXPECT_EQ(text.find('\x1B'), std::string::npos);
+  EXPECT_EQ(text.find('\a'), std::string::npos);
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ struct PathCase {
 
 class ViewerStartFileRecognitionTest : public ::testing::TestWithParam<PathCase> {};
 
-TEST_P(ViewerStartFileRecognitionTest, UpperCasedPathContainingDotTmpIsAStartFile) {
+TEST_P(ViewerStartFileRecognitionTest, FileNameEndingInDotTmpIsAStartFile) {
   EXPECT_EQ(IsViewerStartFilePath(QString::fromUtf8(GetParam().path)), GetParam().startFile);
 }
 
@@ -176,7 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, ViewerStartFileRecognitionTest,
     ::testing::Values(PathCase{"LowerCaseExtension", "/tmp/QVab12cd.tmp", true},
                       PathCase{"UpperCaseExtension", "/tmp/QVAB.TMP", true},
-                      PathCase{"DotTmpInsideFolderName", "/data/x.tmpfiles/1.dcm", true},
+                      PathCase{"DotTmpInsideFolderName", "/data/x.tmpfiles/1.dcm", false},
+                      PathCase{"DotTmpInsideImageName", "/data/image.tmp.dcm", false},
+                      PathCase{"FolderNamedDotTmpD", "/data/study.tmp.d", false},
+                      PathCase{"FallbackName", "/home/u/.local/share/tolmar/tmp/VoQV.tmp", true},
                       PathCase{"ImageFile", "/data/images/1.dcm", false},
                       PathCase{"TmpWithoutDot", "/tmp/QVabc", false}),
     [](const auto& info) { return std::string(info.param.name); });

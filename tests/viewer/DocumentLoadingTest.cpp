@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <thread>
 
@@ -124,6 +126,65 @@ TEST_F(Loading, BadStartFilesFailTheOpenAndStay) {
   }
   EXPECT_TRUE(QFile::exists(badMagic));
   EXPECT_TRUE(QFile::exists(truncated));
+}
+
+// ".tmp" inside a name says nothing: an image "image.tmp.dcm" and a folder "study.tmp.d"
+// open as an image and a folder; a start file is known by its own content whatever its name.
+TEST_F(Loading, StartFilesAreKnownByContentNotByDotTmpInThePath) {
+  ASSERT_TRUE(test::WriteImageFile(Path("image.tmp.dcm"), {1, 3}));
+  {
+    CPictoriumDoc doc(QString(), nullptr);
+    Recorder recorder;
+    doc.AddObserver(&recorder);
+    ASSERT_TRUE(doc.OpenDocument(Path("image.tmp.dcm")));
+    ASSERT_TRUE(WaitForLoad(recorder));
+    EXPECT_EQ(doc.CellCount(), 1);
+    doc.RemoveObserver(&recorder);
+  }
+  ASSERT_TRUE(QDir(m_dir.path()).mkdir("study.tmp.d"));
+  ASSERT_TRUE(test::WriteImageFile(Path("study.tmp.d/1.dcm"), {1, 4}));
+  {
+    CPictoriumDoc doc(QString(), nullptr);
+    Recorder recorder;
+    doc.AddObserver(&recorder);
+    ASSERT_TRUE(doc.OpenDocument(Path("study.tmp.d")));
+    EXPECT_EQ(doc.CellCount(), 1) << "the folder's image is loaded at once";
+    ASSERT_TRUE(WaitForLoad(recorder));
+    doc.RemoveObserver(&recorder);
+  }
+  ASSERT_TRUE(WriteStartFile(Path("study.qv"), ";~;" + Path("image.tmp.dcm").toStdString()));
+  EXPECT_TRUE(IsViewerStartFile(Path("study.qv")));
+  EXPECT_FALSE(IsViewerStartFile(Path("image.tmp.dcm")));
+  EXPECT_FALSE(IsViewerStartFile(Path("study.tmp.d")));
+  {
+    CPictoriumDoc doc(QString(), nullptr);
+    Recorder recorder;
+    doc.AddObserver(&recorder);
+    ASSERT_TRUE(doc.OpenDocument(Path("study.qv")));
+    ASSERT_TRUE(WaitForLoad(recorder));
+    EXPECT_EQ(doc.CellCount(), 1);
+    EXPECT_EQ(doc.StudyKey(), 42);
+    EXPECT_FALSE(QFile::exists(Path("study.qv"))) << "a start file read completely is removed";
+    doc.RemoveObserver(&recorder);
+  }
+}
+
+// Opening a FIFO with nobody writing to it used to block the loader (and a FIFO named
+// like a start file the whole program) for ever; both are refused as no regular file.
+TEST_F(Loading, AFifoIsRefusedWithoutBlocking) {
+  const QByteArray fifo = QFile::encodeName(Path("pipe.dcm"));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  const QByteArray startFifo = QFile::encodeName(Path("QV7.tmp"));
+  ASSERT_EQ(::mkfifo(startFifo.constData(), 0600), 0);
+  CPictoriumDoc doc(QString(), nullptr);
+  EXPECT_FALSE(doc.OpenDocument(Path("QV7.tmp")));
+  Recorder recorder;
+  doc.AddObserver(&recorder);
+  ASSERT_TRUE(doc.OpenDocument(Path("pipe.dcm")));
+  ASSERT_TRUE(WaitForLoad(recorder));
+  EXPECT_EQ(recorder.steps, 1);
+  EXPECT_EQ(doc.CellCount(), 0);
+  doc.RemoveObserver(&recorder);
 }
 
 TEST_F(Loading, FiveFilesWithTwoUnreadableGiveThreeSortedCellsAndFiveSteps) {
