@@ -100,7 +100,7 @@ bool DbConnection::IsFileDataSource() const {
   return m_databaseName.contains(u'/') || m_databaseName.contains(u'\\');
 }
 
-bool DbConnection::ExecuteSQL(const QString& sql, const QVariantList& params) {
+bool DbConnection::ExecuteSQL(const QString& sql, const QVariantList& params, int* rowsAffected) {
   if (!IsOpen()) {
     m_lastError = QStringLiteral("the connection is not open");
     return false;
@@ -115,6 +115,7 @@ bool DbConnection::ExecuteSQL(const QString& sql, const QVariantList& params) {
     m_lastError = ErrorText(query.lastError());
     return false;
   }
+  if (rowsAffected) *rowsAffected = query.numRowsAffected();
   return true;
 }
 

@@ -41,7 +41,8 @@ class DbConnection {
   const SqlDialect& Dialect() const { return m_dialect; }
 
   // Runs a statement that returns no rows. The text is translated by the dialect.
-  bool ExecuteSQL(const QString& sql, const QVariantList& params = {});
+  // `rowsAffected`, when given, receives the number of rows the statement changed.
+  bool ExecuteSQL(const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr);
   // Runs a query and appends every row to `rows`.
   bool Select(const QString& sql, const QVariantList& params, std::vector<SqlRow>& rows);
   // Runs a query and answers the first column of its first row; nothing read when

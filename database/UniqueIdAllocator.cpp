@@ -32,7 +32,11 @@ int32_t AllocateInDatabase(DbConnection& db, const QString& key, int32_t floor, 
   for (int attempt = 0; attempt < 2; ++attempt) {
     QVariant stored;
     bool found = false;
-    if (!db.ExecuteSQL(update, updateParams) || !db.SelectValue(select, {key}, stored, &found)) break;
+    int updated = 0;
+    if (!db.ExecuteSQL(update, updateParams, &updated)) break;
+    // Read back only the row this transaction raised and holds: a row another writer made
+    // after our update found none is not ours to hand out from.
+    if (updated > 0 && !db.SelectValue(select, {key}, stored, &found)) break;
     if (found) {
       const qlonglong next = stored.toLongLong();
       if (next < 1 + count || next > INT32_MAX) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DicomDictionary.h"
 #include "FileAccess.h"
 #include "PixelCompression.h"
 
@@ -520,6 +521,9 @@ std::unique_ptr<DicomStream> EncodeFile(FileLayout layout, DicomDataSet& dataSet
   Encoding encoding = Encoding::ImplicitLittle;
   if (layout != FileLayout::RawDataSet) {
     BuildFileMetaHeader(dataSet, layout);
+    // Elements read from an implicit-VR body carry no VR: an explicit body gets the
+    // dictionary's, so that only elements no dictionary knows go out as UN.
+    AssignDictionaryVrs(dataSet, PixelVrContext::Of(dataSet));
     encoding = Encoding::ExplicitLittle;  // the meta header is always explicit VR little endian
     stream->WriteZeros(128);
     stream->WriteBytes(reinterpret_cast<const uint8_t*>("DICM"), 4);

@@ -60,35 +60,9 @@ bool IsTextVr(uint16_t code) {
   }
 }
 
-// What the pixel module of the top-level data set says, for the dictionary's
-// ambiguous VRs.
-struct PixelContext {
-  bool wideSamples = false;  // more than 8 bits allocated
-  bool signedSamples = false;
-};
-
-uint16_t ChooseVr(const DicomElement& e, const PixelContext& pixels) {
-  const DictionaryVr entry = LookupDictionaryVr(e.group, e.element);
-  switch (entry.kind) {
-    case DictionaryVr::Kind::Fixed:
-      // A sequence read without VR and with a defined length stays opaque bytes in the
-      // implicit encoding: that is exactly what UN holds.
-      return entry.vr == vr::SQ ? vr::UN : entry.vr;
-    case DictionaryVr::Kind::OBorOW:
-      return pixels.wideSamples ? vr::OW : vr::OB;
-    case DictionaryVr::Kind::USorSS:
-      return pixels.signedSamples ? vr::SS : vr::US;
-    case DictionaryVr::Kind::USorOW:
-      return e.length > 2 ? vr::OW : vr::US;
-    case DictionaryVr::Kind::Unknown:
-      break;
-  }
-  return vr::kUnknown;  // written as UN
-}
-
 // Gives elements read without a VR their dictionary VR, and pads text values with a
 // blank (UI with a NUL) as the standard asks, instead of the suite writer's NUL.
-void StandardiseElements(DicomDataSet& ds, const PixelContext& pixels) {
+void StandardiseElements(DicomDataSet& ds, const PixelVrContext& pixels) {
   std::vector<std::pair<uint16_t, uint16_t>> tags;
   for (const DicomElement* e : ds.SortedElements()) tags.emplace_back(e->group, e->element);
   for (const auto& [group, number] : tags) {
@@ -102,7 +76,7 @@ void StandardiseElements(DicomDataSet& ds, const PixelContext& pixels) {
       continue;
     }
     if (e->vr == vr::kUnknown && !(group == 0x7FE0 && number == 0x0010)) {
-      e->vr = ChooseVr(*e, pixels);
+      e->vr = DictionaryVrFor(*e, pixels);
     }
     if (!e->HasValue() || e->length == 0 || !(IsTextVr(e->vr) || e->vr == vr::UI)) continue;
     const uint8_t pad = e->vr == vr::UI ? '\0' : ' ';
@@ -266,9 +240,7 @@ bool ConvertToStandardForm(DicomDataSet& dataSet, DicomError* error) {
   // From here on nothing fails.
   dataSet.RemoveElement(kKindGroup, 0x0001);
   dataSet.RemoveElement(kKindGroup, 0x0002);
-  PixelContext context;
-  context.wideSamples = dataSet.GetUShort(0x0028, 0x0100) > 8;
-  context.signedSamples = dataSet.GetUShort(0x0028, 0x0103) == 1;
+  const PixelVrContext context = PixelVrContext::Of(dataSet);
   pixels = dataSet.FindElement(0x7FE0, 0x0010);
   if (pixels) {
     if (pixels->HasItems()) {
