@@ -37,6 +37,10 @@ class HeaderText {
       m_kind = Kind::Utf8;
     } else if (charset.find("GB18030") != std::string::npos || charset.find("GBK") != std::string::npos) {
       m_kind = Kind::Gb18030;
+    } else if (charset.find("2022 IR 87") != std::string::npos || charset.find("2022 IR 159") != std::string::npos) {
+      // Japanese by code extension: JIS X 0208 (and 0212) switched in and out by escape
+      // sequences, which ISO-2022-JP-2 decodes; stored raw they would be cut inside one.
+      m_kind = Kind::Iso2022Japanese;
     }
   }
 
@@ -72,12 +76,17 @@ class HeaderText {
         if (decoder.isValid()) return decoder(QByteArray::fromStdString(value));
         return QString::fromLatin1(value);
       }
+      case Kind::Iso2022Japanese: {
+        QStringDecoder decoder("ISO-2022-JP-2");
+        if (decoder.isValid()) return decoder(QByteArray::fromStdString(value));
+        return QString::fromLatin1(value);
+      }
       case Kind::Default: break;
     }
     return QString::fromLatin1(value);
   }
 
-  enum class Kind { Default, Utf8, Gb18030 };
+  enum class Kind { Default, Utf8, Gb18030, Iso2022Japanese };
   const DicomDataSet& m_ds;
   Kind m_kind = Kind::Default;
   mutable std::vector<std::string> m_warnings;

@@ -177,6 +177,29 @@ TEST_P(Import, PydicomTestFilesAreFiledUnderTheirOwnStudiesAndSeries) {
   for (const auto& row : rows) EXPECT_EQ(row[0].toLongLong(), row[1].toLongLong());
 }
 
+// Japanese names written with ISO 2022 code extensions are filed decoded (pydicom reads
+// these two files' names as below), and the study list cuts them between characters.
+TEST_P(Import, JapaneseNamesByCodeExtensionsAreFiledDecoded) {
+  const QString folder = QStringLiteral("/usr/lib/python3/dist-packages/pydicom/data/charset_files");
+  if (!QDir(folder).exists()) TOLMAR_ORACLE_MISSING() << "python3-pydicom's charset files are not installed";
+  QTemporaryDir copy;
+  for (const char* name : {"chrH31.dcm", "chrJapMulti.dcm"}) {
+    ASSERT_TRUE(QFile::copy(folder + u'/' + QLatin1String(name), copy.filePath(QLatin1String(name))));
+  }
+  const ImportCounts counts = ImportFolder(copy.path(), 5);
+  EXPECT_EQ(counts.imagesAdded, 2u);
+  std::vector<SqlRow> rows;
+  ASSERT_TRUE(m_db->Select(QStringLiteral("SELECT F_PAT_NAME FROM T_PATIENT WHERE F_DEV_ID=5 ORDER BY F_PAT_NAME"), {}, rows));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0].toString(), QStringLiteral("Yamada^Tarou=山田^太郎=やまだ^たろう"));
+  EXPECT_EQ(rows[1][0].toString(), QStringLiteral("やまだ^たろう"));
+  std::vector<STUDY_RECORD> studies;
+  ASSERT_TRUE(ReadStudyRecords(*m_db, QStringLiteral("F_DEV_ID=5"), QStringLiteral("F_PAT_NAME"), studies));
+  ASSERT_EQ(studies.size(), 2u);
+  // The 32-byte name field holds 30 bytes of UTF-8: the next character would not fit whole.
+  EXPECT_EQ(studies[0].GetColumn(4), "Yamada^Tarou=山田^太郎=や");
+}
+
 TOLMAR_ON_BOTH_ENGINES(Import);
 
 struct ToolRun {
