@@ -15,11 +15,10 @@
 
 #include "EngineFixture.h"
 #include "MissingOracle.h"
+#include "ToolProcess.h"
 
 namespace tolmar::db::test {
 namespace {
-
-const QString kTolmar = QStringLiteral(TOLMAR_PROGRAM_DIR "/tolmar");
 
 // Writes `count` small explicit-VR files of one patient and study into `folder`, their
 // images spread over `series` series; `first` numbers the first instance.

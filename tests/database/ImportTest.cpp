@@ -9,12 +9,12 @@
 #include "database/StudyColumns.h"
 #include "database/StudyImporter.h"
 #include "MissingOracle.h"
+#include "ToolProcess.h"
 
 namespace tolmar::db::test {
 namespace {
 
 const QString kPydicomFiles = QStringLiteral("/usr/lib/python3/dist-packages/pydicom/data/test_files");
-const QString kTolmar = QStringLiteral(TOLMAR_PROGRAM_DIR "/tolmar");
 
 // path -> "studyUID|seriesUID|sopUID" for every file pydicom reads with all three UIDs.
 QHash<QString, QString> PydicomHierarchy(const QString& folder) {
@@ -82,9 +82,7 @@ class Import : public EngineTest {
   }
 
   bool MakeDemo(const QString& folder, int slices) {
-    QProcess tool;
-    tool.start(kTolmar, {QStringLiteral("make-demo"), folder, QStringLiteral("--slices"), QString::number(slices)});
-    return tool.waitForFinished(120000) && tool.exitCode() == 0;
+    return RunTool({QStringLiteral("make-demo"), folder, QStringLiteral("--slices"), QString::number(slices)}).exitCode == 0;
   }
 };
 
@@ -202,26 +200,6 @@ TEST_P(Import, JapaneseNamesByCodeExtensionsAreFiledDecoded) {
 
 TOLMAR_ON_BOTH_ENGINES(Import);
 
-struct ToolRun {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-ToolRun RunTool(const QStringList& args) {
-  QProcess tool;
-  tool.start(kTolmar, args);
-  ToolRun run;
-  if (!tool.waitForFinished(120000)) {
-    tool.kill();
-    tool.waitForFinished(5000);
-    return run;
-  }
-  run.exitCode = tool.exitCode();
-  run.out = QString::fromUtf8(tool.readAllStandardOutput());
-  run.err = QString::fromUtf8(tool.readAllStandardError());
-  return run;
-}
 
 TEST(ImportTool, ReportsProgressSummaryAndExitCodes) {
   QString reason;

@@ -7,41 +7,19 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "TestDatabases.h"
+#include "ToolProcess.h"
 
 namespace tolmar::db::test {
 namespace {
 
-const QString kTolmar = QStringLiteral(TOLMAR_PROGRAM_DIR "/tolmar");
-
-struct ToolRun {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
 // Root reads everything; without the two capabilities the permission bits apply to it too.
 ToolRun RunWithoutOverride(const QStringList& args) {
-  QProcess tool;
-  if (::geteuid() == 0) {
-    tool.start(QStringLiteral("setpriv"),
-               QStringList{QStringLiteral("--bounding-set=-dac_override,-dac_read_search"), kTolmar} + args);
-  } else {
-    tool.start(kTolmar, args);
-  }
-  ToolRun run;
-  if (!tool.waitForFinished(120000)) {
-    tool.kill();
-    tool.waitForFinished(5000);
-    return run;
-  }
-  run.exitCode = tool.exitCode();
-  run.out = QString::fromUtf8(tool.readAllStandardOutput());
-  run.err = QString::fromUtf8(tool.readAllStandardError());
-  return run;
+  if (::geteuid() != 0) return RunTool(args);
+  return RunProcess(QStringLiteral("setpriv"),
+                    QStringList{QStringLiteral("--bounding-set=-dac_override,-dac_read_search"), kTolmar} + args);
 }
 
 TEST(ImportTool, UnreadableFilesAndFoldersAreNamedAndFailTheRun) {

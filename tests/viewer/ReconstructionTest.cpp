@@ -35,7 +35,7 @@ std::ostream& operator<<(std::ostream& out, const Origin& o) {
   return out << "(" << o.x << "," << o.y << ", slice " << o.slice << ")";
 }
 
-struct SliceSpec {
+struct SliceLayout {
   int columns = 14;  // padded to 16 in memory
   int rows = 11;
   int series = 4;
@@ -45,40 +45,40 @@ struct SliceSpec {
 };
 
 // Slice `k` of the volume at `location`.
-std::unique_ptr<DicomImage> MakeSlice(int k, double location, const SliceSpec& spec = {}) {
+std::unique_ptr<DicomImage> MakeSlice(int k, double location, const SliceLayout& layout = {}) {
   test::ImageSpec shape;
-  shape.rows = spec.rows;
-  shape.columns = spec.columns;
-  shape.series = spec.series;
+  shape.rows = layout.rows;
+  shape.columns = layout.columns;
+  shape.series = layout.series;
   shape.instance = k + 1;
   shape.modality = "MR";
-  shape.bitsAllocated = spec.bitsAllocated;
+  shape.bitsAllocated = layout.bitsAllocated;
   auto d = test::MakeImageDataSet(shape);
-  if (!spec.spacing.empty())
-    d->SetElement(DicomElement::FromText(0x0028, 0x0030, vr::DS, spec.spacing));
-  d->SetElement(DicomElement::FromText(0x0018, 0x0050, vr::DS, spec.thickness));
+  if (!layout.spacing.empty())
+    d->SetElement(DicomElement::FromText(0x0028, 0x0030, vr::DS, layout.spacing));
+  d->SetElement(DicomElement::FromText(0x0018, 0x0050, vr::DS, layout.thickness));
   char text[32];
   std::snprintf(text, sizeof text, "%g", location);
   d->SetElement(DicomElement::FromText(0x0020, 0x1041, vr::DS, text));
   std::vector<uint8_t> pixels;
-  for (int y = 0; y < spec.rows; ++y) {
-    for (int x = 0; x < spec.columns; ++x) {
+  for (int y = 0; y < layout.rows; ++y) {
+    for (int x = 0; x < layout.columns; ++x) {
       const int v = VolumeValue(x, y, k);
       pixels.push_back(static_cast<uint8_t>(v & 0xFF));
-      if (spec.bitsAllocated == 16) pixels.push_back(static_cast<uint8_t>(v >> 8));
+      if (layout.bitsAllocated == 16) pixels.push_back(static_cast<uint8_t>(v >> 8));
     }
   }
   d->SetElement(
-      DicomElement::FromBytes(0x7FE0, 0x0010, spec.bitsAllocated == 16 ? vr::OW : vr::OB, pixels));
+      DicomElement::FromBytes(0x7FE0, 0x0010, layout.bitsAllocated == 16 ? vr::OW : vr::OB, pixels));
   std::string reason;
   return BuildImage("memory", *d, 255, ImageSettings{}, reason);
 }
 
 std::vector<std::unique_ptr<DicomImage>> MakeVolume(const std::vector<double>& locations,
-                                                    const SliceSpec& spec = {}) {
+                                                    const SliceLayout& layout = {}) {
   std::vector<std::unique_ptr<DicomImage>> slices;
   for (size_t k = 0; k < locations.size(); ++k)
-    slices.push_back(MakeSlice(static_cast<int>(k), locations[k], spec));
+    slices.push_back(MakeSlice(static_cast<int>(k), locations[k], layout));
   return slices;
 }
 
@@ -264,9 +264,9 @@ TEST(PlaneBuilder, WithoutQuickFillingRowsSpreadBySliceDistance) {
 }
 
 TEST(PlaneBuilder, AMissingPixelSpacingCountsAsOnePixel) {
-  SliceSpec spec;
-  spec.spacing.clear();
-  const auto volume = MakeVolume({0, 10, 20}, spec);
+  SliceLayout layout;
+  layout.spacing.clear();
+  const auto volume = MakeVolume({0, 10, 20}, layout);
   PlaneSamples samples;
   ASSERT_TRUE(GatherPlane(*volume.front(), Pointers(volume),
                           CuttingSegment(QPointF(7, 3), 0, 14, 11), false, samples));
@@ -276,9 +276,9 @@ TEST(PlaneBuilder, AMissingPixelSpacingCountsAsOnePixel) {
 }
 
 TEST(PlaneBuilder, AZeroSliceThicknessGivesOneRowPerSliceShownWithSquarePixels) {
-  SliceSpec spec;
-  spec.thickness = "0";
-  const auto volume = MakeVolume({0, 1, 2}, spec);
+  SliceLayout layout;
+  layout.thickness = "0";
+  const auto volume = MakeVolume({0, 1, 2}, layout);
   // Spread rows need a slice thickness coarser than d; 0 never is, so even
   // without quick filling each slice gives one row.
   auto plane = Plane(volume, CuttingSegment(QPointF(7, 3), 0, 14, 11), false, false);
@@ -294,9 +294,9 @@ TEST(PlaneBuilder, AZeroSliceThicknessGivesOneRowPerSliceShownWithSquarePixels) 
 }
 
 TEST(PlaneBuilder, EightBitSlicesAndTheCopiedWindow) {
-  SliceSpec spec;
-  spec.bitsAllocated = 8;
-  const auto volume = MakeVolume({0, 5, 10}, spec);
+  SliceLayout layout;
+  layout.bitsAllocated = 8;
+  const auto volume = MakeVolume({0, 5, 10}, layout);
   auto plane = Plane(volume, CuttingSegment(QPointF(7, 2), 0, 14, 11), true, false);
   ASSERT_TRUE(plane);
   EXPECT_EQ(plane->BytesPerPixel(), 1);
@@ -429,8 +429,8 @@ class ReconstructionView : public ::testing::Test {
     cell->SetSelected(0, true);
     m_doc.AppendCell(std::move(cell));
   }
-  void AddVolume(const std::vector<double>& locations, const SliceSpec& spec = {}) {
-    for (auto& slice : MakeVolume(locations, spec)) Add(std::move(slice));
+  void AddVolume(const std::vector<double>& locations, const SliceLayout& layout = {}) {
+    for (auto& slice : MakeVolume(locations, layout)) Add(std::move(slice));
     m_view.SetClientRect(QRect(0, 0, 400, 300));
     m_view.Reinitialise();
   }
@@ -478,28 +478,28 @@ INSTANTIATE_TEST_SUITE_P(
                                 StackCheck::Repeated},
                       CheckCase{"AnotherSeries",
                                 [](auto& v) {
-                                  SliceSpec other;
+                                  SliceLayout other;
                                   other.series = 5;
                                   v[1] = MakeSlice(1, 10, other);
                                 },
                                 StackCheck::Mixed},
                       CheckCase{"AnotherThickness",
                                 [](auto& v) {
-                                  SliceSpec other;
+                                  SliceLayout other;
                                   other.thickness = "2.5";
                                   v[1] = MakeSlice(1, 10, other);
                                 },
                                 StackCheck::Mixed},
                       CheckCase{"MoreRows",
                                 [](auto& v) {
-                                  SliceSpec other;
+                                  SliceLayout other;
                                   other.rows = 12;
                                   v[1] = MakeSlice(1, 10, other);
                                 },
                                 StackCheck::Mixed},
                       CheckCase{"EightBitSlice",
                                 [](auto& v) {
-                                  SliceSpec other;
+                                  SliceLayout other;
                                   other.bitsAllocated = 8;
                                   v[1] = MakeSlice(1, 10, other);
                                 },
