@@ -312,17 +312,18 @@ StudyImporter::FileResult StudyImporter::ImportFile(const std::string& path, boo
     return FileResult::Failed;
   }
   const auto size = std::filesystem::file_size(path, ec);
-  const FileResult result = FileRows(*ds, text, filePath, static_cast<qlonglong>(ec ? 0 : std::min<uintmax_t>(size, INT32_MAX)));
+  const FileResult result = FileRows(*ds, text, {studyUid, seriesUid, sopUid}, filePath,
+                                     static_cast<qlonglong>(ec ? 0 : std::min<uintmax_t>(size, INT32_MAX)));
   for (auto& warning : text.Warnings()) m_warnings.push_back(path + ": " + warning);
   if (result == FileResult::DatabaseError) reason = m_error.toStdString();
   return result;
 }
 
-StudyImporter::FileResult StudyImporter::FileRows(const DicomDataSet& ds, const HeaderText& text,
+StudyImporter::FileResult StudyImporter::FileRows(const DicomDataSet& ds, const HeaderText& text, const Uids& uids,
                                                   const QString& filePath, qlonglong fileSize) {
-  const QString studyUid = text.Get(0x0020, 0x000D);
-  const QString seriesUid = text.Get(0x0020, 0x000E);
-  const QString sopUid = text.Get(0x0008, 0x0018);
+  const QString& studyUid = uids.study;
+  const QString& seriesUid = uids.series;
+  const QString& sopUid = uids.sop;
   Statements& st = *m_statements;
   bool inserted = false;
 

@@ -70,7 +70,10 @@ class StudyImporter {
  private:
   struct Statements;
   class IdSource;
-  FileResult FileRows(const DicomDataSet& ds, const HeaderText& text, const QString& filePath,
+  struct Uids {
+    QString study, series, sop;
+  };
+  FileResult FileRows(const DicomDataSet& ds, const HeaderText& text, const Uids& uids, const QString& filePath,
                       qlonglong fileSize);
   bool FindOrInsert(QSqlQuery& find, const QVariantList& findParams, QSqlQuery& insert, const QString& key,
                     const std::function<QVariantList(int32_t)>& insertParams, int32_t& id, bool& inserted);
