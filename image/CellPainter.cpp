@@ -16,6 +16,15 @@
 
 namespace tolmar {
 
+std::string WindowText(const DicomImage& image) {
+  const auto* grey = dynamic_cast<const GreyImage16*>(&image);
+  if (!grey) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "W:%ld L:%ld", std::lround(grey->WidthToModality(grey->Width())),
+                std::lround(grey->ToModality(grey->Centre())));
+  return text;
+}
+
 namespace {
 
 std::mutex& ReferenceMutex() {
@@ -233,12 +242,9 @@ void DrawWindowAndFrames(QPainter& p, const DicomImage& image, const QRect& cell
                          bool printing) {
   const QFontMetrics metrics(p.font());
   const QColor colour = FromColorRef(s.textColour);
-  if (const auto* grey = dynamic_cast<const GreyImage16*>(&image)) {
-    char text[64];
-    std::snprintf(text, sizeof text, "W:%d L:%d", grey->Width(),
-                  static_cast<int>(std::lround(grey->ToModality(grey->Centre()))));
+  if (const std::string text = WindowText(image); !text.empty()) {
     ShadowedText(p, QRectF(cell.left(), cell.bottom() + 1 - metrics.height() - s.vSpace, cell.width(), metrics.height()),
-                 Qt::AlignHCenter | Qt::AlignVCenter, text, colour, printing);
+                 Qt::AlignHCenter | Qt::AlignVCenter, text.c_str(), colour, printing);
   }
   const int expected = std::max(1, image.NumberOfFrames());
   if (image.FrameCount() > 1 || expected > 1) {

@@ -64,6 +64,10 @@ void SetProgramReferenceRect(const ImageRect& rect);
 // and the viewer's extras. False when nothing of the image could be shown.
 bool PaintCell(DicomImage& image, QPainter& painter, const ImageRect& cell, const PaintCellOptions& options = {});
 
+// The window text a 16-bit grey image's overlay prints, "W:width L:centre" in
+// modality units rounded to integers; empty for other images.
+std::string WindowText(const DicomImage& image);
+
 // The scale bar of a cell.
 struct RulerGeometry {
   int lengthMm = 0;      // 0: no ruler

@@ -226,6 +226,10 @@ class DicomImage {
   virtual void ToggleInvert();
   // Modality value of a stored value for display texts.
   virtual double PixelValueForDisplay(int stored) const { return stored; }
+  // The value the status bar's pixel readout shows for a stored value: the
+  // stored value itself, for signed data the file's signed value (the frames
+  // hold it offset into the lookup table's range).
+  virtual int ReadoutValue(int stored) const { return stored; }
 
   // Bitmaps. -1 for either dimension means paddedColumns or rows.
   virtual std::unique_ptr<DibBitmap> CreateBitmap(int width, int height) const = 0;

@@ -85,23 +85,28 @@ bool GreyImage::PhotometricCheck() const {
 bool GreyImage::LoadAttributes(const DicomDataSet& ds) {
   if (!DicomImage::LoadAttributes(ds)) return false;
   m_modalityDefaultCentre = m_hasDefaultCentre ? m_fileCentre : ClassDefaultCentre();
-  m_defaultWidth = Round(m_hasDefaultWidth ? m_fileWidth : ClassDefaultWidth());
+  m_modalityDefaultWidth = m_hasDefaultWidth ? m_fileWidth : ClassDefaultWidth();
   return true;
+}
+
+void GreyImage::ConvertDefaultWindow() {
+  m_defaultCentre = Round(ToStored(m_modalityDefaultCentre));
+  m_defaultWidth = Round(WidthToStored(m_modalityDefaultWidth));
 }
 
 bool GreyImage::LoadPixels(const DicomDataSet& ds, bool headerOnly) {
   if (!DicomImage::LoadPixels(ds, headerOnly)) return false;
-  // The default centre is converted once the frames are in, so that it follows a
-  // rescale intercept changed by the CT remapping.
-  m_defaultCentre = Round(ToStored(m_modalityDefaultCentre));
+  // The default window is converted once the frames are in, so that it follows
+  // the offset the frames were stored with (CT remapping, signed values).
+  ConvertDefaultWindow();
   ResetWindow();
   return true;
 }
 
 void GreyImage::FirstFrameArrived() {
   // A header-only build left the frames to come; the window follows the
-  // intercept the first of them settled.
-  m_defaultCentre = Round(ToStored(m_modalityDefaultCentre));
+  // offset the first of them settled.
+  ConvertDefaultWindow();
   ResetWindow();
 }
 
@@ -116,6 +121,7 @@ bool GreyImage::SetWindow(double width, double centre) {
     width = -width;
   } else {
     centre = ToStored(centre);
+    width = WidthToStored(width);
   }
   m_width = Round(width);
   m_centre = Round(centre);
@@ -125,7 +131,7 @@ bool GreyImage::SetWindow(double width, double centre) {
 }
 
 void GreyImage::GetWindow(double& width, double& centre) const {
-  width = m_width;
+  width = WidthToModality(m_width);
   centre = ToModality(m_centre);
 }
 

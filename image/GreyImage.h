@@ -12,9 +12,13 @@ class GreyImage : public DicomImage {
 
   virtual double ToStored(double value) const = 0;
   virtual double ToModality(double value) const = 0;
+  // A window width (a difference of values) between the two units: only the
+  // rescale slope applies, the intercept and any offset of the stored values cancel.
+  virtual double WidthToStored(double width) const { return width; }
+  virtual double WidthToModality(double width) const { return width; }
 
-  // A negative width means that `centre` is already in stored units (and the
-  // width is its magnitude); otherwise the centre is in modality units.
+  // A negative width means that `centre` and the width's magnitude are already
+  // in stored units; otherwise both are in modality units.
   bool SetWindow(double width, double centre);
   // Width and centre in modality units.
   void GetWindow(double& width, double& centre) const;
@@ -51,12 +55,15 @@ class GreyImage : public DicomImage {
   // Entries a render may index: every value a stored frame can hold.
   virtual int LookupTableCapacity() const = 0;
   void ClampWindow();
+  // The default window (modality units) in stored units.
+  void ConvertDefaultWindow();
 
   int m_centre = 128;
   int m_width = 256;
   int m_defaultCentre = 128;
   int m_defaultWidth = 256;
   double m_modalityDefaultCentre = 128;
+  double m_modalityDefaultWidth = 256;
 };
 
 }  // namespace tolmar

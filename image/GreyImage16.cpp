@@ -1,6 +1,7 @@
 #include "GreyImage16.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "dicom/DicomDataSet.h"
@@ -11,16 +12,36 @@ bool GreyImage16::LoadAttributes(const DicomDataSet& ds) {
   if (!GreyImage::LoadAttributes(ds)) return false;
   const bool ct = m_modality == "CT";
   m_intercept = ct ? -1000.0 : 0.0;
-  FirstDecimal(ds, 0x0028, 0x1052, m_intercept);
+  if (!FirstDecimal(ds, 0x0028, 0x1052, m_intercept) || !std::isfinite(m_intercept)) {
+    m_intercept = ct ? -1000.0 : 0.0;
+  }
   m_slope = 1;
-  if (!FirstDecimal(ds, 0x0028, 0x1053, m_slope) || m_slope == 0) m_slope = 1;
-  m_fileIntercept = m_intercept;
-  // CT values are moved so that -1000 HU is stored as 0; the decision is taken
-  // once from the file's intercept so that every frame is remapped alike.
-  m_remapCt = !KeepsFull16Bit() && ct && m_fileIntercept > -1000;
+  if (!FirstDecimal(ds, 0x0028, 0x1053, m_slope) || m_slope == 0 || !std::isfinite(m_slope)) m_slope = 1;
+  m_signed = ds.GetUShort(0x0028, 0x0103) == 1;
+  m_storedOffset = 0;
   if (m_settings.loadLut) {
     std::string reason;
     if (m_modalityLut.Load(ds, reason) == ModalityLookupTable::Result::Invalid) return Fail(reason);
+  }
+  // The form is decided once from the header so that every frame is stored
+  // alike. A modality table's entries are unsigned whatever the pixels were.
+  const bool signedValues = m_signed && m_modalityLut.Empty();
+  m_formOffset = 0;
+  if (KeepsFull16Bit()) {
+    m_form = StoredForm::Full16Bit;
+  } else if (ct && m_intercept > -1000 && m_slope > 0 && !signedValues) {
+    // -1000 HU moves to stored 0: the offset is (intercept + 1000) / slope, in
+    // stored units, rounded up so that the stored values' intercept stays at
+    // or below -1000 (an image written from them is not moved again).
+    m_form = StoredForm::CtRemapped;
+    m_formOffset = static_cast<int>(std::min(std::ceil((m_intercept + 1000) / m_slope), 65535.0));
+  } else if (signedValues) {
+    // Two's complement of bitsStored bits, offset by half the table: the most
+    // negative value is stored as 0, zero as 2^(bitsStored - 1).
+    m_form = StoredForm::Signed;
+    m_formOffset = 1 << (m_bitsStored - 1);
+  } else {
+    m_form = m_bitsStored <= 12 ? StoredForm::Masked12Bit : StoredForm::Unsigned;
   }
   return true;
 }
@@ -83,38 +104,65 @@ uint16_t MaskedValue(uint16_t stored) {
 }  // namespace
 
 void GreyImage16::RemapFrame(FrameBuffer& stored) {
-  if (KeepsFull16Bit()) return;
   auto* values = reinterpret_cast<uint16_t*>(stored.data());
   const size_t count = stored.size() / 2;
   const size_t blocked = count / kRemapBlock * kRemapBlock;
-  if (m_remapCt) {
-    const int offset = static_cast<int>(m_fileIntercept) + 1000;
-    const bool cap = m_bitsStored <= 12;
-    bool negativeSeen = false;
-    for (size_t i = 0; i < blocked; i += kRemapBlock) {
-      if (!negativeSeen && AnyNegative(values + i)) {
-        // The block holding the first negative value changes rule half way.
-        for (size_t j = i; j < i + kRemapBlock; ++j) {
-          negativeSeen = negativeSeen || static_cast<int16_t>(values[j]) < 0;
-          values[j] = RemapCtValue(values[j], offset, cap, negativeSeen);
-        }
-        continue;
+  const auto mask = static_cast<uint16_t>((1u << m_bitsStored) - 1u);
+  const bool lut = !m_modalityLut.Empty();
+  switch (m_form) {
+    case StoredForm::Full16Bit:
+      break;
+    case StoredForm::Masked12Bit:
+      for (size_t i = 0; i < blocked; i += kRemapBlock) {
+        for (size_t j = i; j < i + kRemapBlock; ++j) values[j] = MaskedValue(values[j]);
       }
-      RemapCtBlock(values + i, offset, cap, negativeSeen);
+      for (size_t i = blocked; i < count; ++i) values[i] = MaskedValue(values[i]);
+      break;
+    case StoredForm::Unsigned:
+      // Bits above the stored ones (overlays) are dropped; a modality table's
+      // entries are taken as they are.
+      if (lut || mask == 0xFFFF) break;
+      for (size_t i = 0; i < count; ++i) values[i] = static_cast<uint16_t>(values[i] & mask);
+      break;
+    case StoredForm::Signed: {
+      // Sign bit flipped: value + 2^(bitsStored - 1) for every value of the range.
+      const auto sign = static_cast<uint16_t>(1u << (m_bitsStored - 1));
+      for (size_t i = 0; i < count; ++i) values[i] = static_cast<uint16_t>((values[i] & mask) ^ sign);
+      break;
     }
-    for (size_t i = blocked; i < count; ++i) {
-      negativeSeen = negativeSeen || static_cast<int16_t>(values[i]) < 0;
-      values[i] = RemapCtValue(values[i], offset, cap, negativeSeen);
+    case StoredForm::CtRemapped: {
+      const int offset = m_formOffset;
+      if (m_bitsStored > 12) {
+        for (size_t i = 0; i < count; ++i) {
+          const int value = (lut ? values[i] : (values[i] & mask)) + offset;
+          values[i] = static_cast<uint16_t>(std::min(value, 65535));
+        }
+        break;
+      }
+      // 12 bits stored or fewer: results above 4095 become 4095 until the first
+      // negative (16-bit) value of the frame and 0 from it on.
+      bool negativeSeen = false;
+      for (size_t i = 0; i < blocked; i += kRemapBlock) {
+        if (!negativeSeen && AnyNegative(values + i)) {
+          // The block holding the first negative value changes rule half way.
+          for (size_t j = i; j < i + kRemapBlock; ++j) {
+            negativeSeen = negativeSeen || static_cast<int16_t>(values[j]) < 0;
+            values[j] = RemapCtValue(values[j], offset, true, negativeSeen);
+          }
+          continue;
+        }
+        RemapCtBlock(values + i, offset, true, negativeSeen);
+      }
+      for (size_t i = blocked; i < count; ++i) {
+        negativeSeen = negativeSeen || static_cast<int16_t>(values[i]) < 0;
+        values[i] = RemapCtValue(values[i], offset, true, negativeSeen);
+      }
+      break;
     }
-    // Written once, with the first frame: later frames may be remapped on the
-    // frame reader's thread while the user-interface thread reads the intercept.
-    if (m_intercept != -1000) m_intercept = -1000;
-    return;
   }
-  for (size_t i = 0; i < blocked; i += kRemapBlock) {
-    for (size_t j = i; j < i + kRemapBlock; ++j) values[j] = MaskedValue(values[j]);
-  }
-  for (size_t i = blocked; i < count; ++i) values[i] = MaskedValue(values[i]);
+  // Written once, with the first frame: later frames may be converted on the
+  // frame reader's thread while the user-interface thread reads the offset.
+  if (m_storedOffset != m_formOffset) m_storedOffset = m_formOffset;
 }
 
 bool GreyImage16::HasCommand(int number) const {
@@ -146,7 +194,7 @@ bool GreyImage16::WindowFromRegion(const ImageRect& rect) {
   const auto count = static_cast<uint64_t>(part.Width()) * static_cast<uint64_t>(part.Height());
   const auto mean = static_cast<int>(sum / count);
   const int width = 2 * std::min(maximum - mean, mean - minimum);
-  return SetWindow(width, ToModality(mean));
+  return SetWindow(WidthToModality(width), ToModality(mean));
 }
 
 }  // namespace tolmar

@@ -747,7 +747,8 @@ void PictoriumViewModel::MouseMove(const QPoint& point, bool ctrl) {
       int column = 0;
       int row = 0;
       if (ImagePixelAt(cell.Image(imageIndex), rect, point, column, row)) {
-        readout = {row, column, cell.Image(imageIndex).GetPixel(column, row)};
+        const DicomImage& pointed = cell.Image(imageIndex);
+        readout = {row, column, pointed.ReadoutValue(pointed.GetPixel(column, row))};
       }
     }
     return;

@@ -471,6 +471,39 @@ INSTANTIATE_TEST_SUITE_P(
                     LutCase{"NarrowestWindowAbove", 500, 2, 4096, 502, 255}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Odd widths tell the edges apart: with an even width the entry past the top
+// edge would compute to 255 anyway. Worked by hand: width 101 round 1000 has
+// lo 950 and hi 1050, (-50 x 256) / 101 = -126.7 gives 2, (49 x 256) / 101 =
+// 124.2 gives 252, and a top edge one too high would give 254 at 1050.
+INSTANTIATE_TEST_SUITE_P(
+    OddWidths, WindowTable,
+    testing::Values(LutCase{"W101BelowLo", 1000, 101, 4096, 949, 0},
+                    LutCase{"W101Lo", 1000, 101, 4096, 950, 2},
+                    LutCase{"W101Centre", 1000, 101, 4096, 1000, 128},
+                    LutCase{"W101BelowHi", 1000, 101, 4096, 1049, 252},
+                    LutCase{"W101Hi", 1000, 101, 4096, 1050, 255},
+                    // Width 5 round 10: lo 8, hi 12; +-102.4 and +-51.2 truncate to +-102 and +-51.
+                    LutCase{"W5BelowLo", 10, 5, 4096, 7, 0},
+                    LutCase{"W5Lo", 10, 5, 4096, 8, 26},
+                    LutCase{"W5LoPlusOne", 10, 5, 4096, 9, 77},
+                    LutCase{"W5Centre", 10, 5, 4096, 10, 128},
+                    LutCase{"W5BelowHi", 10, 5, 4096, 11, 179},
+                    LutCase{"W5Hi", 10, 5, 4096, 12, 255},
+                    // Width 3 round 2047: lo 2046 (-85.3 gives 43), hi 2048.
+                    LutCase{"W3Lo", 2047, 3, 4096, 2046, 43},
+                    LutCase{"W3BelowLo", 2047, 3, 4096, 2045, 0},
+                    LutCase{"W3Hi", 2047, 3, 4096, 2048, 255},
+                    // Width 7 round 1: lo -2 clamped to 0 (-36.6 gives 92), hi 4 (73.1 gives 201 below it).
+                    LutCase{"W7ClampedLo", 1, 7, 4096, 0, 92},
+                    LutCase{"W7BelowHi", 1, 7, 4096, 3, 201},
+                    LutCase{"W7Hi", 1, 7, 4096, 4, 255},
+                    // Width 9 round 4094: lo 4090 (-113.8 gives 15), hi 4098 clamped to the table size.
+                    LutCase{"W9BelowLo", 4094, 9, 4096, 4089, 0},
+                    LutCase{"W9Lo", 4094, 9, 4096, 4090, 15},
+                    LutCase{"W9LastEntry", 4094, 9, 4096, 4095, 156},
+                    LutCase{"W9BeyondTable", 4094, 9, 4096, 4096, 255}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- inversion and padding ---------------------------------------------------
 
 struct InversionCase {

@@ -52,7 +52,9 @@ TEST_P(PydicomPixels, StoredValuesMatchPydicom) {
   std::string reason;
   auto image = Load(GetParam().file, &reason);
   ASSERT_NE(image, nullptr) << reason;
-  EXPECT_EQ(image->GetPixel(GetParam().x, GetParam().y), GetParam().value);
+  // The file's (signed) value: the frames hold signed values offset into the
+  // lookup table's range.
+  EXPECT_EQ(image->ReadoutValue(image->GetPixel(GetParam().x, GetParam().y)), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PydicomPixels,
