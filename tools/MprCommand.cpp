@@ -10,7 +10,7 @@
 #include <iostream>
 #include <numbers>
 
-#include "OutputFile.h"
+#include "OutputImage.h"
 #include "ToolCommand.h"
 #include "image/GreyImage.h"
 #include "image/ImageFactory.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,7 +10,5 @@ namespace tolmar::tool {
 // disk or a write error the target is left as it was and no partial file remains.
 // Prints "tolmar: OUT: reason" and answers false on failure.
 bool WriteOutputFile(const std::string& path, std::span<const std::uint8_t> bytes);
-// Encodes the picture ("PNG" or "BMP") and writes it with WriteOutputFile.
-bool WriteOutputImage(const QImage& picture, const std::string& path, const char* format);
 
 }  // namespace tolmar::tool

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <memory>
 
-#include "OutputFile.h"
+#include "OutputImage.h"
 #include "ToolCommand.h"
 #include "annotation/DrawObjList.h"
 #include "annotation/ImageAnnotationLoader.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "OutputFile.h"
+#include "OutputImage.h"
 #include "dicom/DicomCodec.h"
 #include "dicom/DicomDataSet.h"
 #include "image/CellPainter.h"

@@ -9,7 +9,7 @@
 
 #include "RenderAnnotations.h"
 #include "RenderCell.h"
-#include "OutputFile.h"
+#include "OutputImage.h"
 #include "ToolCommand.h"
 #include "dicom/DicomCodec.h"
 #include "image/GreyImage.h"

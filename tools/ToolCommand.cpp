@@ -1,6 +1,11 @@
 #include "ToolCommand.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -52,6 +57,29 @@ std::string ActionNames(const ToolCommand& command) {
 
 bool IsHelpWord(const std::string& word) { return word == "--help" || word == "-h"; }
 
+#ifdef TOLMAR_FULL_PROGRAM
+// `tolmar` itself holds only the DICOM file commands that scripts run once per file
+// (convert, dump, pixels, scan) and links nothing but the DICOM library, so that such a
+// run does not load Qt, ODBC, D-Bus and the suite's libraries. Every other command, and
+// the help that lists them all, is run by the program TOLMAR_FULL_PROGRAM of the same
+// folder, which holds every command: the command line is handed over as it is.
+int RunFullProgram(const std::vector<std::string>& args) {
+  const std::string path = ToolProgramFolder() + TOLMAR_FULL_PROGRAM;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::cout.flush();
+  std::fflush(stdout);
+  execv(path.c_str(), argv.data());
+  const int code = errno;
+  std::cerr << "tolmar: " << (args.empty() ? std::string("help") : args.front())
+            << ": the program " << path << " that runs this command cannot be started: "
+            << std::strerror(code) << '\n';
+  return kExitFailure;
+}
+#endif
+
 }  // namespace
 
 int UsageError(const std::string& commandName, const std::string& message) {
@@ -94,6 +122,11 @@ bool PrintCommandHelp(std::ostream& out, const std::string& commandName) {
 }
 
 int Dispatch(const std::vector<std::string>& args) {
+#ifdef TOLMAR_FULL_PROGRAM
+  if (args.empty() || (args.front() != "--version" && !FindCommand(args.front()))) {
+    return RunFullProgram(args);
+  }
+#endif
   if (args.empty()) {
     PrintHelp(std::cerr);
     return kExitUsage;

@@ -1,88 +1,68 @@
+// Binds the DCMTK companion library on first need.
 #include "DcmtkJpeg.h"
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
+#include <dlfcn.h>
 
-#include "dcmtk/config/osconfig.h"
-#include "dcmtk/dcmjpeg/djcparam.h"
-#include "dcmtk/dcmjpeg/djdijg12.h"
-#include "dcmtk/dcmjpeg/djdijg16.h"
-#include "dcmtk/dcmjpeg/djdijg8.h"
-#include "dcmtk/dcmjpeg/djeijg12.h"
-#include "dcmtk/oflog/oflog.h"
+#include <mutex>
+#include <string>
 
 namespace pixcodec {
 namespace {
 
-const DJCodecParameter& Parameters() {
-  static const DJCodecParameter parameters = [] {
-    // A codec library does not write to the terminal: damaged streams are reported by
-    // the result alone.
-    OFLog::getLogger("dcmtk.dcmjpeg").setLogLevel(OFLogger::ERROR_LOG_LEVEL);
-    return DJCodecParameter(ECC_lossyYCbCr, EDC_photometricInterpretation, EUC_default,
-                            EPC_default);
-  }();
-  return parameters;
+using DecodeFunction = int (*)(const uint8_t*, size_t, int, int, int, int, int, uint8_t*, size_t);
+using EncodeFunction = int (*)(const uint8_t*, int, int, int, uint8_t**, size_t*);
+using FreeFunction = void (*)(uint8_t*);
+
+struct Companion {
+  DecodeFunction decode = nullptr;
+  EncodeFunction encode12 = nullptr;
+  FreeFunction release = nullptr;
+};
+
+// The folder this library was loaded from, with a trailing '/' (empty when unknown:
+// dlopen then searches the usual library path).
+std::string OwnFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&OwnFolder), &info) == 0 || !info.dli_fname) return {};
+  const std::string path(info.dli_fname);
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+const Companion& Bound() {
+  static std::once_flag once;
+  static Companion companion;
+  std::call_once(once, [] {
+    // Kept open until the process ends: DCMTK registers process-wide state.
+    void* handle = dlopen((OwnFolder() + kDcmtkCompanionName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return;
+    Companion bound;
+    bound.decode = reinterpret_cast<DecodeFunction>(dlsym(handle, "PixcodecDcmtkDecode"));
+    bound.encode12 = reinterpret_cast<EncodeFunction>(dlsym(handle, "PixcodecDcmtkEncode12"));
+    bound.release = reinterpret_cast<FreeFunction>(dlsym(handle, "PixcodecDcmtkFree"));
+    if (bound.decode && bound.encode12 && bound.release) companion = bound;
+  });
+  return companion;
 }
 
 }  // namespace
 
 bool DecodeWithDcmtk(const uint8_t* data, size_t size, int precision, int width, int height,
                      int components, int bytesPerSample, uint8_t* output, size_t outputSize) {
-  const size_t samples = static_cast<size_t>(width) * height * components;
-  if (outputSize != samples * bytesPerSample) return false;
-  std::unique_ptr<DJDecoder> decoder;
-  if (precision <= 8)
-    decoder = std::make_unique<DJDecompressIJG8Bit>(Parameters(), OFFalse);
-  else if (precision <= 12)
-    decoder = std::make_unique<DJDecompressIJG12Bit>(Parameters(), OFFalse);
-  else if (precision <= 16)
-    decoder = std::make_unique<DJDecompressIJG16Bit>(Parameters(), OFFalse);
-  else
-    return false;
-  if (precision > 8 && bytesPerSample == 1) return false;
-  if (decoder->init().bad()) return false;
-  const size_t decodedBytes = samples * decoder->bytesPerSample();
-  // DCMTK's source manager only reads; the copy keeps our caller's bytes const anyway.
-  std::vector<uint8_t> source(data, data + size);
-  const bool direct = decodedBytes == outputSize;
-  std::vector<uint8_t> scratch(direct ? 0 : decodedBytes);
-  uint8_t* target = direct ? output : scratch.data();
-  if (decoder
-          ->decode(source.data(), static_cast<Uint32>(size), target,
-                   static_cast<Uint32>(decodedBytes), OFFalse)
-          .bad()) {
-    return false;
-  }
-  if (!direct) {
-    // 8-bit samples widened to 16 bits.
-    for (size_t i = 0; i < samples; ++i) {
-      output[2 * i] = scratch[i];
-      output[2 * i + 1] = 0;
-    }
-  }
-  return true;
+  const Companion& companion = Bound();
+  return companion.decode && companion.decode(data, size, precision, width, height, components,
+                                              bytesPerSample, output, outputSize) == 1;
 }
 
 bool EncodeDcmtkJpeg12(const uint8_t* input, int width, int height, int quality,
                        std::vector<uint8_t>& output) {
-  if (width > 65535 || height > 65535) return false;
-  const size_t samples = static_cast<size_t>(width) * height;
-  std::vector<Uint16> pixels(samples);
-  for (size_t i = 0; i < samples; ++i) {
-    uint16_t v;
-    std::memcpy(&v, input + 2 * i, 2);
-    pixels[i] = std::min<uint16_t>(v, 4095);
-  }
-  DJCompressIJG12Bit encoder(Parameters(), EJM_sequential, static_cast<Uint8>(quality));
-  Uint8* compressed = nullptr;
-  Uint32 length = 0;
-  const OFCondition status = encoder.encode(static_cast<Uint16>(width), static_cast<Uint16>(height),
-                                            EPI_Monochrome2, 1, pixels.data(), compressed, length);
-  std::unique_ptr<Uint8[]> owner(compressed);
-  if (status.bad() || !compressed || length == 0) return false;
+  const Companion& companion = Bound();
+  if (!companion.encode12) return false;
+  uint8_t* compressed = nullptr;
+  size_t length = 0;
+  if (companion.encode12(input, width, height, quality, &compressed, &length) != 1) return false;
   output.assign(compressed, compressed + length);
+  companion.release(compressed);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "CompressionFixtures.h"
@@ -308,6 +309,47 @@ TEST(PixcodecExports, DamagedStreamsNeverCrash) {
                         static_cast<int>(out.size()));
     }
   }
+}
+
+// DCMTK's codecs sit in the companion library beside libPixcodec.so, which opens it only
+// for a frame that needs it. A copy of libPixcodec.so alone in a folder (a workstation
+// whose companion went missing) still codes lossless and 8-bit lossy frames, and refuses
+// 12-bit lossy frames with an error instead of crashing.
+TEST(PixcodecExports, WithoutTheDcmtkCompanionOnlyTwelveBitLossyFails) {
+  const PixcodecFunctions* full = PixcodecLibrary();
+  if (!full) TOLMAR_ORACLE_MISSING() << "libPixcodec.so is not in the program folder";
+  const ImageSpec grey{24, 20, 16, 12};
+  const ImageSpec rgb{24, 20, 8, 8, "RGB"};
+  const auto greyFrame = CtLikePixels(grey);
+  const auto rgbFrame = CtLikePixels(rgb);
+  // Streams made while the companion is there: the lossy 12-bit one needs it to decode.
+  const auto lossy12 = CompressFrame(*full, 20, 24, 12, greyFrame, 90);
+  ASSERT_FALSE(lossy12.empty());
+
+  test::TempFolder folder;
+  std::filesystem::copy_file(ProgramFolder() + kPixcodecLibraryName, folder.File(kPixcodecLibraryName));
+  RebindPixcodecLibraryForTesting(folder.File(kPixcodecLibraryName));
+  const PixcodecFunctions* alone = PixcodecLibrary();
+  ASSERT_NE(alone, nullptr);
+  ASSERT_NE(alone, full);
+
+  std::vector<uint8_t> out(greyFrame.size());
+  const auto lossless = CompressFrame(*alone, 20, 24, 12, greyFrame, 100);
+  ASSERT_FALSE(lossless.empty());
+  EXPECT_EQ(alone->decompress(20, 24, 12, lossless.data(), static_cast<int>(lossless.size()),
+                              out.data(), static_cast<int>(out.size())),
+            0);
+  EXPECT_EQ(out, greyFrame);
+  const auto lossy8 = CompressFrame(*alone, 20, 24, 24, rgbFrame, 80);
+  EXPECT_FALSE(lossy8.empty());
+
+  int length = -1;
+  EXPECT_NE(alone->compressV2(20, 24, 12, greyFrame.data(), &length, 90), 0);
+  EXPECT_EQ(length, 0);
+  EXPECT_NE(alone->decompress(20, 24, 12, lossy12.data(), static_cast<int>(lossy12.size()),
+                              out.data(), static_cast<int>(out.size())),
+            0);
+  RebindPixcodecLibraryForTesting(ProgramFolder() + kPixcodecLibraryName);
 }
 
 }  // namespace
