@@ -2,31 +2,15 @@
 
 #include <cstdint>
 
-#include "database/CQVRecordset.h"
+#include "database/ColumnTable.h"
 
 namespace tolmar::db {
 
-// T_COL_CFG: 11 bound columns, members named after their columns.
-class CTableColCfg : public CQVRecordset {
+// T_COL_CFG: members named after their columns, bound as kColumns lists them.
+class CTableColCfg : public TableRecordset<CTableColCfg> {
  public:
-  explicit CTableColCfg(DbConnection* database = nullptr) : CQVRecordset(database) { m_nFields = 11; }
-
-  QString GetDefaultSQL() const override {
-    return m_strDefaultSQL.isEmpty() ? QStringLiteral("[T_COL_CFG]") : m_strDefaultSQL;
-  }
-  void DoFieldExchange(CFieldExchange& fx) override {
-    fx.Long("F_DEV_ID", m_F_DEV_ID);
-    fx.Long("F_TAB_ID", m_F_TAB_ID);
-    fx.Long("F_COL_ID", m_F_COL_ID);
-    fx.Text("F_COL_NAME", m_F_COL_NAME);
-    fx.Text("F_COL_TITLE", m_F_COL_TITLE);
-    fx.Text("F_COL_TYPE", m_F_COL_TYPE);
-    fx.Long("F_COL_LEN", m_F_COL_LEN);
-    fx.Long("F_COL_FORMAT", m_F_COL_FORMAT);
-    fx.Long("F_COL_INDEX", m_F_COL_INDEX);
-    fx.Long("F_COL_WIDTH", m_F_COL_WIDTH);
-    fx.Long("F_COL_FLAG", m_F_COL_FLAG);
-  }
+  explicit CTableColCfg(DbConnection* database = nullptr) : TableRecordset(database) {}
+  static constexpr const char* kTable = "T_COL_CFG";
 
   int32_t m_F_DEV_ID = 0;
   int32_t m_F_TAB_ID = 0;
@@ -40,8 +24,19 @@ class CTableColCfg : public CQVRecordset {
   int32_t m_F_COL_WIDTH = 0;
   int32_t m_F_COL_FLAG = 0;
 
- public:
-  QStringList KeyColumns() override { return {QStringLiteral("F_DEV_ID"), QStringLiteral("F_TAB_ID"), QStringLiteral("F_COL_ID")}; }
+  static constexpr auto kColumns = std::to_array<Column<CTableColCfg>>({
+      LongColumn("F_DEV_ID", &CTableColCfg::m_F_DEV_ID).Key(),
+      LongColumn("F_TAB_ID", &CTableColCfg::m_F_TAB_ID).Key(),
+      LongColumn("F_COL_ID", &CTableColCfg::m_F_COL_ID).Key(),
+      TextColumn("F_COL_NAME", &CTableColCfg::m_F_COL_NAME),
+      TextColumn("F_COL_TITLE", &CTableColCfg::m_F_COL_TITLE),
+      TextColumn("F_COL_TYPE", &CTableColCfg::m_F_COL_TYPE),
+      LongColumn("F_COL_LEN", &CTableColCfg::m_F_COL_LEN),
+      LongColumn("F_COL_FORMAT", &CTableColCfg::m_F_COL_FORMAT),
+      LongColumn("F_COL_INDEX", &CTableColCfg::m_F_COL_INDEX),
+      LongColumn("F_COL_WIDTH", &CTableColCfg::m_F_COL_WIDTH),
+      LongColumn("F_COL_FLAG", &CTableColCfg::m_F_COL_FLAG)
+  });
 };
 
 }  // namespace tolmar::db

@@ -2,31 +2,29 @@
 
 #include <cstdint>
 
-#include "database/CQVRecordset.h"
+#include "database/ColumnTable.h"
 
 namespace tolmar::db {
 
-// T_DEV_PARAM: 5 bound columns, members named after their columns.
-class CTableDevParam : public CQVRecordset {
+// T_DEV_PARAM: members named after their columns, bound as kColumns lists them.
+class CTableDevParam : public TableRecordset<CTableDevParam> {
  public:
-  explicit CTableDevParam(DbConnection* database = nullptr) : CQVRecordset(database) { m_nFields = 5; }
-
-  QString GetDefaultSQL() const override {
-    return m_strDefaultSQL.isEmpty() ? QStringLiteral("[T_DEV_PARAM]") : m_strDefaultSQL;
-  }
-  void DoFieldExchange(CFieldExchange& fx) override {
-    fx.Long("F_PARAM_ID", m_F_PARAM_ID);
-    fx.Long("F_DEV_ID", m_F_DEV_ID);
-    fx.Long("F_PARAM_FLAG", m_F_PARAM_FLAG);
-    fx.Text("F_PARAM_NAME", m_F_PARAM_NAME);
-    fx.Text("F_PARAM_VALUE", m_F_PARAM_VALUE);
-  }
+  explicit CTableDevParam(DbConnection* database = nullptr) : TableRecordset(database) {}
+  static constexpr const char* kTable = "T_DEV_PARAM";
 
   int32_t m_F_PARAM_ID = 0;
   int32_t m_F_DEV_ID = 0;
   int32_t m_F_PARAM_FLAG = 0;
   QString m_F_PARAM_NAME;
   QString m_F_PARAM_VALUE;
+
+  static constexpr auto kColumns = std::to_array<Column<CTableDevParam>>({
+      LongColumn("F_PARAM_ID", &CTableDevParam::m_F_PARAM_ID),
+      LongColumn("F_DEV_ID", &CTableDevParam::m_F_DEV_ID),
+      LongColumn("F_PARAM_FLAG", &CTableDevParam::m_F_PARAM_FLAG),
+      TextColumn("F_PARAM_NAME", &CTableDevParam::m_F_PARAM_NAME),
+      TextColumn("F_PARAM_VALUE", &CTableDevParam::m_F_PARAM_VALUE)
+  });
 };
 
 }  // namespace tolmar::db

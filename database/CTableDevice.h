@@ -2,31 +2,29 @@
 
 #include <cstdint>
 
-#include "database/CQVRecordset.h"
+#include "database/ColumnTable.h"
 
 namespace tolmar::db {
 
-// T_DEVICE: 5 bound columns, members named after their columns.
-class CTableDevice : public CQVRecordset {
+// T_DEVICE: members named after their columns, bound as kColumns lists them.
+class CTableDevice : public TableRecordset<CTableDevice> {
  public:
-  explicit CTableDevice(DbConnection* database = nullptr) : CQVRecordset(database) { m_nFields = 5; }
-
-  QString GetDefaultSQL() const override {
-    return m_strDefaultSQL.isEmpty() ? QStringLiteral("[T_DEVICE]") : m_strDefaultSQL;
-  }
-  void DoFieldExchange(CFieldExchange& fx) override {
-    fx.Long("F_DEV_ID", m_F_DEV_ID);
-    fx.Text("F_DEV_NAME", m_F_DEV_NAME);
-    fx.Long("F_TYPE_ID", m_F_TYPE_ID);
-    fx.Long("F_DEV_OWNER", m_F_DEV_OWNER);
-    fx.Long("F_DEV_FLAG", m_F_DEV_FLAG);
-  }
+  explicit CTableDevice(DbConnection* database = nullptr) : TableRecordset(database) {}
+  static constexpr const char* kTable = "T_DEVICE";
 
   int32_t m_F_DEV_ID = 0;
   QString m_F_DEV_NAME;
   int32_t m_F_TYPE_ID = 0;
   int32_t m_F_DEV_OWNER = 0;
   int32_t m_F_DEV_FLAG = 0;
+
+  static constexpr auto kColumns = std::to_array<Column<CTableDevice>>({
+      LongColumn("F_DEV_ID", &CTableDevice::m_F_DEV_ID),
+      TextColumn("F_DEV_NAME", &CTableDevice::m_F_DEV_NAME),
+      LongColumn("F_TYPE_ID", &CTableDevice::m_F_TYPE_ID),
+      LongColumn("F_DEV_OWNER", &CTableDevice::m_F_DEV_OWNER),
+      LongColumn("F_DEV_FLAG", &CTableDevice::m_F_DEV_FLAG)
+  });
 };
 
 }  // namespace tolmar::db

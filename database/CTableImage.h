@@ -2,28 +2,15 @@
 
 #include <cstdint>
 
-#include "database/CQVRecordset.h"
+#include "database/ColumnTable.h"
 
 namespace tolmar::db {
 
-// T_IMAGE: 8 bound columns, members named after their columns.
-class CTableImage : public CQVRecordset {
+// T_IMAGE: members named after their columns, bound as kColumns lists them.
+class CTableImage : public TableRecordset<CTableImage> {
  public:
-  explicit CTableImage(DbConnection* database = nullptr) : CQVRecordset(database) { m_nFields = 8; }
-
-  QString GetDefaultSQL() const override {
-    return m_strDefaultSQL.isEmpty() ? QStringLiteral("[T_IMAGE]") : m_strDefaultSQL;
-  }
-  void DoFieldExchange(CFieldExchange& fx) override {
-    fx.Long("F_IMG_ID", m_F_IMG_ID);
-    fx.Long("F_SER_ID", m_F_SER_ID);
-    fx.Text("F_SOP_UID", m_F_SOP_UID, 64);
-    fx.Text("F_SOP_CLASS_UID", m_F_SOP_CLASS_UID, 64);
-    fx.Long("F_IMG_NO", m_F_IMG_NO);
-    fx.Long("F_FRAMES", m_F_FRAMES);
-    fx.Memo("F_FILE_PATH", m_F_FILE_PATH);
-    fx.Long("F_FILE_SIZE", m_F_FILE_SIZE);
-  }
+  explicit CTableImage(DbConnection* database = nullptr) : TableRecordset(database) {}
+  static constexpr const char* kTable = "T_IMAGE";
 
   int32_t m_F_IMG_ID = 0;
   int32_t m_F_SER_ID = 0;
@@ -33,6 +20,17 @@ class CTableImage : public CQVRecordset {
   int32_t m_F_FRAMES = 0;
   QString m_F_FILE_PATH;
   int32_t m_F_FILE_SIZE = 0;
+
+  static constexpr auto kColumns = std::to_array<Column<CTableImage>>({
+      LongColumn("F_IMG_ID", &CTableImage::m_F_IMG_ID),
+      LongColumn("F_SER_ID", &CTableImage::m_F_SER_ID),
+      TextColumn("F_SOP_UID", &CTableImage::m_F_SOP_UID, 64),
+      TextColumn("F_SOP_CLASS_UID", &CTableImage::m_F_SOP_CLASS_UID, 64),
+      LongColumn("F_IMG_NO", &CTableImage::m_F_IMG_NO),
+      LongColumn("F_FRAMES", &CTableImage::m_F_FRAMES),
+      MemoColumn("F_FILE_PATH", &CTableImage::m_F_FILE_PATH),
+      LongColumn("F_FILE_SIZE", &CTableImage::m_F_FILE_SIZE)
+  });
 };
 
 }  // namespace tolmar::db

@@ -2,31 +2,29 @@
 
 #include <cstdint>
 
-#include "database/CQVRecordset.h"
+#include "database/ColumnTable.h"
 
 namespace tolmar::db {
 
-// T_PRINT_QUEUE: 5 bound columns, members named after their columns.
-class CTablePrintQueue : public CQVRecordset {
+// T_PRINT_QUEUE: members named after their columns, bound as kColumns lists them.
+class CTablePrintQueue : public TableRecordset<CTablePrintQueue> {
  public:
-  explicit CTablePrintQueue(DbConnection* database = nullptr) : CQVRecordset(database) { m_nFields = 5; }
-
-  QString GetDefaultSQL() const override {
-    return m_strDefaultSQL.isEmpty() ? QStringLiteral("[T_PRINT_QUEUE]") : m_strDefaultSQL;
-  }
-  void DoFieldExchange(CFieldExchange& fx) override {
-    fx.Long("F_PRINT_ID", m_F_PRINT_ID);
-    fx.Long("F_PRINT_STATUS", m_F_PRINT_STATUS);
-    fx.Long("F_PRINT_SORT", m_F_PRINT_SORT);
-    fx.Long("F_STU_ID", m_F_STU_ID);
-    fx.Memo("F_PRINT_FILE", m_F_PRINT_FILE);
-  }
+  explicit CTablePrintQueue(DbConnection* database = nullptr) : TableRecordset(database) {}
+  static constexpr const char* kTable = "T_PRINT_QUEUE";
 
   int32_t m_F_PRINT_ID = 0;
   int32_t m_F_PRINT_STATUS = 0;
   int32_t m_F_PRINT_SORT = 0;
   int32_t m_F_STU_ID = 0;
   QString m_F_PRINT_FILE;
+
+  static constexpr auto kColumns = std::to_array<Column<CTablePrintQueue>>({
+      LongColumn("F_PRINT_ID", &CTablePrintQueue::m_F_PRINT_ID),
+      LongColumn("F_PRINT_STATUS", &CTablePrintQueue::m_F_PRINT_STATUS),
+      LongColumn("F_PRINT_SORT", &CTablePrintQueue::m_F_PRINT_SORT),
+      LongColumn("F_STU_ID", &CTablePrintQueue::m_F_STU_ID),
+      MemoColumn("F_PRINT_FILE", &CTablePrintQueue::m_F_PRINT_FILE)
+  });
 };
 
 }  // namespace tolmar::db

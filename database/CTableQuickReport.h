@@ -2,33 +2,15 @@
 
 #include <cstdint>
 
-#include "database/CQVRecordset.h"
+#include "database/ColumnTable.h"
 
 namespace tolmar::db {
 
-// T_QUICK_REPORT: 13 bound columns, members named after their columns.
-class CTableQuickReport : public CQVRecordset {
+// T_QUICK_REPORT: members named after their columns, bound as kColumns lists them.
+class CTableQuickReport : public TableRecordset<CTableQuickReport> {
  public:
-  explicit CTableQuickReport(DbConnection* database = nullptr) : CQVRecordset(database) { m_nFields = 13; }
-
-  QString GetDefaultSQL() const override {
-    return m_strDefaultSQL.isEmpty() ? QStringLiteral("[T_QUICK_REPORT]") : m_strDefaultSQL;
-  }
-  void DoFieldExchange(CFieldExchange& fx) override {
-    fx.Long("F_QRPT_ID", m_F_QRPT_ID);
-    fx.Long("F_STU_ID", m_F_STU_ID);
-    fx.Text("F_RPT_WRITE_DATE", m_F_RPT_WRITE_DATE, 10);
-    fx.Text("F_RPT_AUDIT_DATE", m_F_RPT_AUDIT_DATE, 10);
-    fx.Text("F_RPT_WRITER", m_F_RPT_WRITER, 20);
-    fx.Text("F_RPT_AUDITOR", m_F_RPT_AUDITOR, 20);
-    fx.Memo("F_MEMO_SPARE1", m_F_MEMO_SPARE1);
-    fx.Memo("F_MEMO_SPARE2", m_F_MEMO_SPARE2);
-    fx.Text("F_RPT_SPARE1", m_F_RPT_SPARE1, 50);
-    fx.Text("F_RPT_SPARE2", m_F_RPT_SPARE2, 50);
-    fx.Text("F_RPT_SPARE3", m_F_RPT_SPARE3, 50);
-    fx.Text("F_RPT_SPARE4", m_F_RPT_SPARE4, 50);
-    fx.Text("F_RPT_SPARE5", m_F_RPT_SPARE5, 50);
-  }
+  explicit CTableQuickReport(DbConnection* database = nullptr) : TableRecordset(database) {}
+  static constexpr const char* kTable = "T_QUICK_REPORT";
 
   int32_t m_F_QRPT_ID = 0;
   int32_t m_F_STU_ID = 0;
@@ -43,6 +25,22 @@ class CTableQuickReport : public CQVRecordset {
   QString m_F_RPT_SPARE3;
   QString m_F_RPT_SPARE4;
   QString m_F_RPT_SPARE5;
+
+  static constexpr auto kColumns = std::to_array<Column<CTableQuickReport>>({
+      LongColumn("F_QRPT_ID", &CTableQuickReport::m_F_QRPT_ID),
+      LongColumn("F_STU_ID", &CTableQuickReport::m_F_STU_ID),
+      TextColumn("F_RPT_WRITE_DATE", &CTableQuickReport::m_F_RPT_WRITE_DATE, 10),
+      TextColumn("F_RPT_AUDIT_DATE", &CTableQuickReport::m_F_RPT_AUDIT_DATE, 10),
+      TextColumn("F_RPT_WRITER", &CTableQuickReport::m_F_RPT_WRITER, 20),
+      TextColumn("F_RPT_AUDITOR", &CTableQuickReport::m_F_RPT_AUDITOR, 20),
+      MemoColumn("F_MEMO_SPARE1", &CTableQuickReport::m_F_MEMO_SPARE1),
+      MemoColumn("F_MEMO_SPARE2", &CTableQuickReport::m_F_MEMO_SPARE2),
+      TextColumn("F_RPT_SPARE1", &CTableQuickReport::m_F_RPT_SPARE1, 50),
+      TextColumn("F_RPT_SPARE2", &CTableQuickReport::m_F_RPT_SPARE2, 50),
+      TextColumn("F_RPT_SPARE3", &CTableQuickReport::m_F_RPT_SPARE3, 50),
+      TextColumn("F_RPT_SPARE4", &CTableQuickReport::m_F_RPT_SPARE4, 50),
+      TextColumn("F_RPT_SPARE5", &CTableQuickReport::m_F_RPT_SPARE5, 50)
+  });
 };
 
 }  // namespace tolmar::db

@@ -2,39 +2,17 @@
 
 #include <cstdint>
 
-#include "database/CQVRecordset.h"
+#include "database/ColumnTable.h"
 
 namespace tolmar::db {
 
 // T_RELAY_QUEUE: the Relayhouse server's commands and their answers, kept in the
 // database so that they outlive the server and are shared by the workstations of
 // one archive. A command runs on the station that queued it.
-class CTableRelayQueue : public CQVRecordset {
+class CTableRelayQueue : public TableRecordset<CTableRelayQueue> {
  public:
-  explicit CTableRelayQueue(DbConnection* database = nullptr) : CQVRecordset(database) {
-    m_nFields = 15;
-  }
-
-  QString GetDefaultSQL() const override {
-    return m_strDefaultSQL.isEmpty() ? QStringLiteral("[T_RELAY_QUEUE]") : m_strDefaultSQL;
-  }
-  void DoFieldExchange(CFieldExchange& fx) override {
-    fx.Long("F_REQ_ID", m_F_REQ_ID);
-    fx.Long("F_CMD_CODE", m_F_CMD_CODE);
-    fx.Text("F_DEV_NAME", m_F_DEV_NAME);
-    fx.Text("F_PEER", m_F_PEER);
-    fx.Memo("F_CMD_TEXT", m_F_CMD_TEXT);
-    fx.Text("F_LEVEL", m_F_LEVEL);
-    fx.Text("F_STATION", m_F_STATION);
-    fx.Long("F_STATUS", m_F_STATUS);
-    fx.Long("F_RESULT", m_F_RESULT);
-    fx.Memo("F_ANSWER", m_F_ANSWER);
-    fx.Text("F_WORKER", m_F_WORKER);
-    fx.Long("F_ATTEMPTS", m_F_ATTEMPTS);
-    fx.Text("F_ADD_TIME", m_F_ADD_TIME, 19);
-    fx.Text("F_START_TIME", m_F_START_TIME, 19);
-    fx.Text("F_END_TIME", m_F_END_TIME, 19);
-  }
+  explicit CTableRelayQueue(DbConnection* database = nullptr) : TableRecordset(database) {}
+  static constexpr const char* kTable = "T_RELAY_QUEUE";
 
   int32_t m_F_REQ_ID = 0;
   int32_t m_F_CMD_CODE = 0;
@@ -51,6 +29,24 @@ class CTableRelayQueue : public CQVRecordset {
   QString m_F_ADD_TIME;
   QString m_F_START_TIME;
   QString m_F_END_TIME;
+
+  static constexpr auto kColumns = std::to_array<Column<CTableRelayQueue>>({
+      LongColumn("F_REQ_ID", &CTableRelayQueue::m_F_REQ_ID),
+      LongColumn("F_CMD_CODE", &CTableRelayQueue::m_F_CMD_CODE),
+      TextColumn("F_DEV_NAME", &CTableRelayQueue::m_F_DEV_NAME),
+      TextColumn("F_PEER", &CTableRelayQueue::m_F_PEER),
+      MemoColumn("F_CMD_TEXT", &CTableRelayQueue::m_F_CMD_TEXT),
+      TextColumn("F_LEVEL", &CTableRelayQueue::m_F_LEVEL),
+      TextColumn("F_STATION", &CTableRelayQueue::m_F_STATION),
+      LongColumn("F_STATUS", &CTableRelayQueue::m_F_STATUS),
+      LongColumn("F_RESULT", &CTableRelayQueue::m_F_RESULT),
+      MemoColumn("F_ANSWER", &CTableRelayQueue::m_F_ANSWER),
+      TextColumn("F_WORKER", &CTableRelayQueue::m_F_WORKER),
+      LongColumn("F_ATTEMPTS", &CTableRelayQueue::m_F_ATTEMPTS),
+      TextColumn("F_ADD_TIME", &CTableRelayQueue::m_F_ADD_TIME, 19),
+      TextColumn("F_START_TIME", &CTableRelayQueue::m_F_START_TIME, 19),
+      TextColumn("F_END_TIME", &CTableRelayQueue::m_F_END_TIME, 19)
+  });
 };
 
 }  // namespace tolmar::db

@@ -3,45 +3,16 @@
 #include <cstdint>
 
 #include "database/CMyRecordset.h"
+#include "database/ColumnTable.h"
 #include "database/ReportRecord.h"
 
 namespace tolmar::db {
 
-// T_REPORT: 25 bound columns, members named after their columns.
-class CTableReport : public CMyRecordset {
+// T_REPORT: members named after their columns, bound as kColumns lists them.
+class CTableReport : public TableRecordset<CTableReport, CMyRecordset> {
  public:
-  explicit CTableReport(DbConnection* database = nullptr) : CMyRecordset(database) { m_nFields = 25; }
-
-  QString GetDefaultSQL() const override {
-    return m_strDefaultSQL.isEmpty() ? QStringLiteral("[T_REPORT]") : m_strDefaultSQL;
-  }
-  void DoFieldExchange(CFieldExchange& fx) override {
-    fx.Long("F_RPT_ID", m_F_RPT_ID);
-    fx.Long("F_STU_ID", m_F_STU_ID);
-    fx.Long("F_FMT_ID", m_F_FMT_ID);
-    fx.Long("F_RPT_FLAG", m_F_RPT_FLAG);
-    fx.Text("F_RPT_UID", m_F_RPT_UID, 64);
-    fx.Text("F_RPT_WRITE_DATE", m_F_RPT_WRITE_DATE, 10);
-    fx.Text("F_RPT_AUDIT_DATE", m_F_RPT_AUDIT_DATE, 10);
-    fx.Text("F_RPT_WRITER", m_F_RPT_WRITER, 20);
-    fx.Text("F_RPT_AUDITOR", m_F_RPT_AUDITOR, 20);
-    fx.Memo("F_RPT_IMG_LIST", m_F_RPT_IMG_LIST);
-    fx.Memo("F_MEMO_SPARE1", m_F_MEMO_SPARE1);
-    fx.Memo("F_MEMO_SPARE2", m_F_MEMO_SPARE2);
-    fx.Memo("F_MEMO_SPARE3", m_F_MEMO_SPARE3);
-    fx.Memo("F_MEMO_SPARE4", m_F_MEMO_SPARE4);
-    fx.Memo("F_MEMO_SPARE5", m_F_MEMO_SPARE5);
-    fx.Text("F_RPT_SPARE1", m_F_RPT_SPARE1, 50);
-    fx.Text("F_RPT_SPARE2", m_F_RPT_SPARE2, 50);
-    fx.Text("F_RPT_SPARE3", m_F_RPT_SPARE3, 50);
-    fx.Text("F_RPT_SPARE4", m_F_RPT_SPARE4, 50);
-    fx.Text("F_RPT_SPARE5", m_F_RPT_SPARE5, 50);
-    fx.Text("F_RPT_SPARE6", m_F_RPT_SPARE6, 50);
-    fx.Text("F_RPT_SPARE7", m_F_RPT_SPARE7, 50);
-    fx.Double("F_RPT_SPARE8", m_F_RPT_SPARE8);
-    fx.Double("F_RPT_SPARE9", m_F_RPT_SPARE9);
-    fx.Double("F_RPT_SPARE10", m_F_RPT_SPARE10);
-  }
+  explicit CTableReport(DbConnection* database = nullptr) : TableRecordset(database) {}
+  static constexpr const char* kTable = "T_REPORT";
 
   // Copies the record into the members; a record without a key first receives a new
   // identifier (stored back into it). 0 when no identifier could be had.
@@ -74,6 +45,34 @@ class CTableReport : public CMyRecordset {
   double m_F_RPT_SPARE8 = 0.0;
   double m_F_RPT_SPARE9 = 0.0;
   double m_F_RPT_SPARE10 = 0.0;
+
+  static constexpr auto kColumns = std::to_array<Column<CTableReport>>({
+      LongColumn("F_RPT_ID", &CTableReport::m_F_RPT_ID),
+      LongColumn("F_STU_ID", &CTableReport::m_F_STU_ID),
+      LongColumn("F_FMT_ID", &CTableReport::m_F_FMT_ID),
+      LongColumn("F_RPT_FLAG", &CTableReport::m_F_RPT_FLAG),
+      TextColumn("F_RPT_UID", &CTableReport::m_F_RPT_UID, 64),
+      TextColumn("F_RPT_WRITE_DATE", &CTableReport::m_F_RPT_WRITE_DATE, 10),
+      TextColumn("F_RPT_AUDIT_DATE", &CTableReport::m_F_RPT_AUDIT_DATE, 10),
+      TextColumn("F_RPT_WRITER", &CTableReport::m_F_RPT_WRITER, 20),
+      TextColumn("F_RPT_AUDITOR", &CTableReport::m_F_RPT_AUDITOR, 20),
+      MemoColumn("F_RPT_IMG_LIST", &CTableReport::m_F_RPT_IMG_LIST),
+      MemoColumn("F_MEMO_SPARE1", &CTableReport::m_F_MEMO_SPARE1),
+      MemoColumn("F_MEMO_SPARE2", &CTableReport::m_F_MEMO_SPARE2),
+      MemoColumn("F_MEMO_SPARE3", &CTableReport::m_F_MEMO_SPARE3),
+      MemoColumn("F_MEMO_SPARE4", &CTableReport::m_F_MEMO_SPARE4),
+      MemoColumn("F_MEMO_SPARE5", &CTableReport::m_F_MEMO_SPARE5),
+      TextColumn("F_RPT_SPARE1", &CTableReport::m_F_RPT_SPARE1, 50),
+      TextColumn("F_RPT_SPARE2", &CTableReport::m_F_RPT_SPARE2, 50),
+      TextColumn("F_RPT_SPARE3", &CTableReport::m_F_RPT_SPARE3, 50),
+      TextColumn("F_RPT_SPARE4", &CTableReport::m_F_RPT_SPARE4, 50),
+      TextColumn("F_RPT_SPARE5", &CTableReport::m_F_RPT_SPARE5, 50),
+      TextColumn("F_RPT_SPARE6", &CTableReport::m_F_RPT_SPARE6, 50),
+      TextColumn("F_RPT_SPARE7", &CTableReport::m_F_RPT_SPARE7, 50),
+      DoubleColumn("F_RPT_SPARE8", &CTableReport::m_F_RPT_SPARE8),
+      DoubleColumn("F_RPT_SPARE9", &CTableReport::m_F_RPT_SPARE9),
+      DoubleColumn("F_RPT_SPARE10", &CTableReport::m_F_RPT_SPARE10)
+  });
 };
 
 }  // namespace tolmar::db

@@ -2,28 +2,23 @@
 
 #include <cstdint>
 
-#include "database/CQVRecordset.h"
+#include "database/ColumnTable.h"
 
 namespace tolmar::db {
 
-// T_RPT_TAB_COND: 2 bound columns, members named after their columns.
-class CTableRptTabCond : public CQVRecordset {
+// T_RPT_TAB_COND: members named after their columns, bound as kColumns lists them.
+class CTableRptTabCond : public TableRecordset<CTableRptTabCond> {
  public:
-  explicit CTableRptTabCond(DbConnection* database = nullptr) : CQVRecordset(database) { m_nFields = 2; }
-
-  QString GetDefaultSQL() const override {
-    return m_strDefaultSQL.isEmpty() ? QStringLiteral("[T_RPT_TAB_COND]") : m_strDefaultSQL;
-  }
-  void DoFieldExchange(CFieldExchange& fx) override {
-    fx.Long("F_CON_TAB_ID", m_F_CON_TAB_ID);
-    fx.Long("F_TAB_ID", m_F_TAB_ID);
-  }
+  explicit CTableRptTabCond(DbConnection* database = nullptr) : TableRecordset(database) {}
+  static constexpr const char* kTable = "T_RPT_TAB_COND";
 
   int32_t m_F_CON_TAB_ID = 0;
   int32_t m_F_TAB_ID = 0;
 
- public:
-  QStringList KeyColumns() override { return {QStringLiteral("F_CON_TAB_ID"), QStringLiteral("F_TAB_ID")}; }
+  static constexpr auto kColumns = std::to_array<Column<CTableRptTabCond>>({
+      LongColumn("F_CON_TAB_ID", &CTableRptTabCond::m_F_CON_TAB_ID).Key(),
+      LongColumn("F_TAB_ID", &CTableRptTabCond::m_F_TAB_ID).Key()
+  });
 };
 
 }  // namespace tolmar::db

@@ -2,29 +2,15 @@
 
 #include <cstdint>
 
-#include "database/CQVRecordset.h"
+#include "database/ColumnTable.h"
 
 namespace tolmar::db {
 
-// T_RPT_TAB_DEF: 9 bound columns, members named after their columns.
-class CTableRptTabDef : public CQVRecordset {
+// T_RPT_TAB_DEF: members named after their columns, bound as kColumns lists them.
+class CTableRptTabDef : public TableRecordset<CTableRptTabDef> {
  public:
-  explicit CTableRptTabDef(DbConnection* database = nullptr) : CQVRecordset(database) { m_nFields = 9; }
-
-  QString GetDefaultSQL() const override {
-    return m_strDefaultSQL.isEmpty() ? QStringLiteral("[T_RPT_TAB_DEF]") : m_strDefaultSQL;
-  }
-  void DoFieldExchange(CFieldExchange& fx) override {
-    fx.Long("F_MAIN_TAB_ID", m_F_MAIN_TAB_ID);
-    fx.Long("F_TAB_ID", m_F_TAB_ID);
-    fx.Text("F_TAB_NAME", m_F_TAB_NAME, 32);
-    fx.Text("F_TAB_TITLE", m_F_TAB_TITLE, 32);
-    fx.Text("F_COL_NAME_ID", m_F_COL_NAME_ID, 64);
-    fx.Text("F_COL_NAME_CONTENT", m_F_COL_NAME_CONTENT, 64);
-    fx.Long("F_COL_LEN_CONTENT", m_F_COL_LEN_CONTENT);
-    fx.Long("F_COL_FLAG", m_F_COL_FLAG);
-    fx.Text("F_COL_NAME_ORDER", m_F_COL_NAME_ORDER, 64);
-  }
+  explicit CTableRptTabDef(DbConnection* database = nullptr) : TableRecordset(database) {}
+  static constexpr const char* kTable = "T_RPT_TAB_DEF";
 
   int32_t m_F_MAIN_TAB_ID = 0;
   int32_t m_F_TAB_ID = 0;
@@ -36,8 +22,17 @@ class CTableRptTabDef : public CQVRecordset {
   int32_t m_F_COL_FLAG = 0;
   QString m_F_COL_NAME_ORDER;
 
- public:
-  QStringList KeyColumns() override { return {QStringLiteral("F_TAB_ID")}; }
+  static constexpr auto kColumns = std::to_array<Column<CTableRptTabDef>>({
+      LongColumn("F_MAIN_TAB_ID", &CTableRptTabDef::m_F_MAIN_TAB_ID),
+      LongColumn("F_TAB_ID", &CTableRptTabDef::m_F_TAB_ID).Key(),
+      TextColumn("F_TAB_NAME", &CTableRptTabDef::m_F_TAB_NAME, 32),
+      TextColumn("F_TAB_TITLE", &CTableRptTabDef::m_F_TAB_TITLE, 32),
+      TextColumn("F_COL_NAME_ID", &CTableRptTabDef::m_F_COL_NAME_ID, 64),
+      TextColumn("F_COL_NAME_CONTENT", &CTableRptTabDef::m_F_COL_NAME_CONTENT, 64),
+      LongColumn("F_COL_LEN_CONTENT", &CTableRptTabDef::m_F_COL_LEN_CONTENT),
+      LongColumn("F_COL_FLAG", &CTableRptTabDef::m_F_COL_FLAG),
+      TextColumn("F_COL_NAME_ORDER", &CTableRptTabDef::m_F_COL_NAME_ORDER, 64)
+  });
 };
 
 }  // namespace tolmar::db

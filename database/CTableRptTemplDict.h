@@ -2,26 +2,15 @@
 
 #include <cstdint>
 
-#include "database/CQVRecordset.h"
+#include "database/ColumnTable.h"
 
 namespace tolmar::db {
 
-// T_RPT_TEMPL_DICT: 6 bound columns, members named after their columns.
-class CTableRptTemplDict : public CQVRecordset {
+// T_RPT_TEMPL_DICT: members named after their columns, bound as kColumns lists them.
+class CTableRptTemplDict : public TableRecordset<CTableRptTemplDict> {
  public:
-  explicit CTableRptTemplDict(DbConnection* database = nullptr) : CQVRecordset(database) { m_nFields = 6; }
-
-  QString GetDefaultSQL() const override {
-    return m_strDefaultSQL.isEmpty() ? QStringLiteral("[T_RPT_TEMPL_DICT]") : m_strDefaultSQL;
-  }
-  void DoFieldExchange(CFieldExchange& fx) override {
-    fx.Long("F_TEMPL_ID", m_F_TEMPL_ID);
-    fx.Text("F_TEMPL_NAME", m_F_TEMPL_NAME);
-    fx.Long("F_USER_ID", m_F_USER_ID);
-    fx.Text("F_PLACE_ID", m_F_PLACE_ID);
-    fx.Long("F_RPT_ID", m_F_RPT_ID);
-    fx.Long("F_DICT_ORDER", m_F_DICT_ORDER);
-  }
+  explicit CTableRptTemplDict(DbConnection* database = nullptr) : TableRecordset(database) {}
+  static constexpr const char* kTable = "T_RPT_TEMPL_DICT";
 
   int32_t m_F_TEMPL_ID = 0;
   QString m_F_TEMPL_NAME;
@@ -29,6 +18,15 @@ class CTableRptTemplDict : public CQVRecordset {
   QString m_F_PLACE_ID;
   int32_t m_F_RPT_ID = 0;
   int32_t m_F_DICT_ORDER = 0;
+
+  static constexpr auto kColumns = std::to_array<Column<CTableRptTemplDict>>({
+      LongColumn("F_TEMPL_ID", &CTableRptTemplDict::m_F_TEMPL_ID),
+      TextColumn("F_TEMPL_NAME", &CTableRptTemplDict::m_F_TEMPL_NAME),
+      LongColumn("F_USER_ID", &CTableRptTemplDict::m_F_USER_ID),
+      TextColumn("F_PLACE_ID", &CTableRptTemplDict::m_F_PLACE_ID),
+      LongColumn("F_RPT_ID", &CTableRptTemplDict::m_F_RPT_ID),
+      LongColumn("F_DICT_ORDER", &CTableRptTemplDict::m_F_DICT_ORDER)
+  });
 };
 
 }  // namespace tolmar::db

@@ -2,55 +2,15 @@
 
 #include <cstdint>
 
-#include "database/CQVRecordset.h"
+#include "database/ColumnTable.h"
 
 namespace tolmar::db {
 
-// T_STUDY: 35 bound columns, members named after their columns.
-class CTableStudy : public CQVRecordset {
+// T_STUDY: members named after their columns, bound as kColumns lists them.
+class CTableStudy : public TableRecordset<CTableStudy> {
  public:
-  explicit CTableStudy(DbConnection* database = nullptr) : CQVRecordset(database) { m_nFields = 35; }
-
-  QString GetDefaultSQL() const override {
-    return m_strDefaultSQL.isEmpty() ? QStringLiteral("[T_STUDY]") : m_strDefaultSQL;
-  }
-  void DoFieldExchange(CFieldExchange& fx) override {
-    fx.Long("F_STU_ID", m_F_STU_ID);
-    fx.Long("F_PAT_ID", m_F_PAT_ID);
-    fx.Long("F_DEV_ID", m_F_DEV_ID);
-    fx.Text("F_STU_UID", m_F_STU_UID, 64);
-    fx.Text("F_STU_NO", m_F_STU_NO, 32);
-    fx.Text("F_REQ_NO", m_F_REQ_NO, 20);
-    fx.Text("F_PAT_AGE", m_F_PAT_AGE, 4);
-    fx.Text("F_STU_DATE", m_F_STU_DATE, 19);
-    fx.Text("F_STU_PLACE", m_F_STU_PLACE, 20);
-    fx.Text("F_STU_DESCRIB", m_F_STU_DESCRIB, 100);
-    fx.Text("F_MODALITY", m_F_MODALITY, 10);
-    fx.Text("F_CD_NO", m_F_CD_NO, 32);
-    fx.Text("F_CD_DATE", m_F_CD_DATE, 10);
-    fx.Text("F_RPT_UID", m_F_RPT_UID, 64);
-    fx.Long("F_SER_COUNT", m_F_SER_COUNT);
-    fx.Long("F_IMG_COUNT", m_F_IMG_COUNT);
-    fx.Long("F_STU_FLAG", m_F_STU_FLAG);
-    fx.Long("F_STU_PERCENT", m_F_STU_PERCENT);
-    fx.Text("F_REF_DOCTOR", m_F_REF_DOCTOR, 32);
-    fx.Text("F_STU_SPARE1", m_F_STU_SPARE1, 20);
-    fx.Text("F_STU_SPARE2", m_F_STU_SPARE2, 40);
-    fx.Text("F_STU_SPARE3", m_F_STU_SPARE3, 20);
-    fx.Text("F_STU_SPARE4", m_F_STU_SPARE4, 20);
-    fx.Text("F_STU_SPARE5", m_F_STU_SPARE5, 20);
-    fx.Text("F_STU_SPARE6", m_F_STU_SPARE6, 20);
-    fx.Text("F_STU_SPARE7", m_F_STU_SPARE7, 20);
-    fx.Text("F_STU_SPARE8", m_F_STU_SPARE8, 20);
-    fx.Text("F_STU_SPARE9", m_F_STU_SPARE9, 20);
-    fx.Text("F_STU_SPARE10", m_F_STU_SPARE10, 20);
-    fx.Text("F_STU_SPARE11", m_F_STU_SPARE11, 20);
-    fx.Text("F_STU_SPARE12", m_F_STU_SPARE12, 50);
-    fx.Text("F_STU_SPARE13", m_F_STU_SPARE13, 50);
-    fx.Text("F_STU_SPARE14", m_F_STU_SPARE14, 50);
-    fx.Text("F_STU_SPARE15", m_F_STU_SPARE15, 50);
-    fx.Text("F_STU_SPARE16", m_F_STU_SPARE16, 50);
-  }
+  explicit CTableStudy(DbConnection* database = nullptr) : TableRecordset(database) {}
+  static constexpr const char* kTable = "T_STUDY";
 
   int32_t m_F_STU_ID = 0;
   int32_t m_F_PAT_ID = 0;
@@ -87,6 +47,44 @@ class CTableStudy : public CQVRecordset {
   QString m_F_STU_SPARE14;
   QString m_F_STU_SPARE15;
   QString m_F_STU_SPARE16;
+
+  static constexpr auto kColumns = std::to_array<Column<CTableStudy>>({
+      LongColumn("F_STU_ID", &CTableStudy::m_F_STU_ID),
+      LongColumn("F_PAT_ID", &CTableStudy::m_F_PAT_ID),
+      LongColumn("F_DEV_ID", &CTableStudy::m_F_DEV_ID),
+      TextColumn("F_STU_UID", &CTableStudy::m_F_STU_UID, 64),
+      TextColumn("F_STU_NO", &CTableStudy::m_F_STU_NO, 32),
+      TextColumn("F_REQ_NO", &CTableStudy::m_F_REQ_NO, 20),
+      TextColumn("F_PAT_AGE", &CTableStudy::m_F_PAT_AGE, 4),
+      TextColumn("F_STU_DATE", &CTableStudy::m_F_STU_DATE, 19),
+      TextColumn("F_STU_PLACE", &CTableStudy::m_F_STU_PLACE, 20),
+      TextColumn("F_STU_DESCRIB", &CTableStudy::m_F_STU_DESCRIB, 100),
+      TextColumn("F_MODALITY", &CTableStudy::m_F_MODALITY, 10),
+      TextColumn("F_CD_NO", &CTableStudy::m_F_CD_NO, 32),
+      TextColumn("F_CD_DATE", &CTableStudy::m_F_CD_DATE, 10),
+      TextColumn("F_RPT_UID", &CTableStudy::m_F_RPT_UID, 64),
+      LongColumn("F_SER_COUNT", &CTableStudy::m_F_SER_COUNT),
+      LongColumn("F_IMG_COUNT", &CTableStudy::m_F_IMG_COUNT),
+      LongColumn("F_STU_FLAG", &CTableStudy::m_F_STU_FLAG),
+      LongColumn("F_STU_PERCENT", &CTableStudy::m_F_STU_PERCENT),
+      TextColumn("F_REF_DOCTOR", &CTableStudy::m_F_REF_DOCTOR, 32),
+      TextColumn("F_STU_SPARE1", &CTableStudy::m_F_STU_SPARE1, 20),
+      TextColumn("F_STU_SPARE2", &CTableStudy::m_F_STU_SPARE2, 40),
+      TextColumn("F_STU_SPARE3", &CTableStudy::m_F_STU_SPARE3, 20),
+      TextColumn("F_STU_SPARE4", &CTableStudy::m_F_STU_SPARE4, 20),
+      TextColumn("F_STU_SPARE5", &CTableStudy::m_F_STU_SPARE5, 20),
+      TextColumn("F_STU_SPARE6", &CTableStudy::m_F_STU_SPARE6, 20),
+      TextColumn("F_STU_SPARE7", &CTableStudy::m_F_STU_SPARE7, 20),
+      TextColumn("F_STU_SPARE8", &CTableStudy::m_F_STU_SPARE8, 20),
+      TextColumn("F_STU_SPARE9", &CTableStudy::m_F_STU_SPARE9, 20),
+      TextColumn("F_STU_SPARE10", &CTableStudy::m_F_STU_SPARE10, 20),
+      TextColumn("F_STU_SPARE11", &CTableStudy::m_F_STU_SPARE11, 20),
+      TextColumn("F_STU_SPARE12", &CTableStudy::m_F_STU_SPARE12, 50),
+      TextColumn("F_STU_SPARE13", &CTableStudy::m_F_STU_SPARE13, 50),
+      TextColumn("F_STU_SPARE14", &CTableStudy::m_F_STU_SPARE14, 50),
+      TextColumn("F_STU_SPARE15", &CTableStudy::m_F_STU_SPARE15, 50),
+      TextColumn("F_STU_SPARE16", &CTableStudy::m_F_STU_SPARE16, 50)
+  });
 };
 
 }  // namespace tolmar::db

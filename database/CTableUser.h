@@ -2,27 +2,15 @@
 
 #include <cstdint>
 
-#include "database/CQVRecordset.h"
+#include "database/ColumnTable.h"
 
 namespace tolmar::db {
 
-// T_USER: 7 bound columns, members named after their columns.
-class CTableUser : public CQVRecordset {
+// T_USER: members named after their columns, bound as kColumns lists them.
+class CTableUser : public TableRecordset<CTableUser> {
  public:
-  explicit CTableUser(DbConnection* database = nullptr) : CQVRecordset(database) { m_nFields = 7; }
-
-  QString GetDefaultSQL() const override {
-    return m_strDefaultSQL.isEmpty() ? QStringLiteral("[T_USER]") : m_strDefaultSQL;
-  }
-  void DoFieldExchange(CFieldExchange& fx) override {
-    fx.Long("F_USER_ID", m_F_USER_ID);
-    fx.Text("F_USER_NAME", m_F_USER_NAME);
-    fx.Text("F_USER_TITLE", m_F_USER_TITLE);
-    fx.Text("F_PASSWORD", m_F_PASSWORD);
-    fx.Long("F_USER_SYS", m_F_USER_SYS);
-    fx.Long("F_USER_FLAG", m_F_USER_FLAG);
-    fx.Text("F_USER_DESCRIB", m_F_USER_DESCRIB);
-  }
+  explicit CTableUser(DbConnection* database = nullptr) : TableRecordset(database) {}
+  static constexpr const char* kTable = "T_USER";
 
   int32_t m_F_USER_ID = 0;
   QString m_F_USER_NAME;
@@ -31,6 +19,16 @@ class CTableUser : public CQVRecordset {
   int32_t m_F_USER_SYS = 0;
   int32_t m_F_USER_FLAG = 0;
   QString m_F_USER_DESCRIB;
+
+  static constexpr auto kColumns = std::to_array<Column<CTableUser>>({
+      LongColumn("F_USER_ID", &CTableUser::m_F_USER_ID),
+      TextColumn("F_USER_NAME", &CTableUser::m_F_USER_NAME),
+      TextColumn("F_USER_TITLE", &CTableUser::m_F_USER_TITLE),
+      TextColumn("F_PASSWORD", &CTableUser::m_F_PASSWORD),
+      LongColumn("F_USER_SYS", &CTableUser::m_F_USER_SYS),
+      LongColumn("F_USER_FLAG", &CTableUser::m_F_USER_FLAG),
+      TextColumn("F_USER_DESCRIB", &CTableUser::m_F_USER_DESCRIB)
+  });
 };
 
 }  // namespace tolmar::db

@@ -2,31 +2,15 @@
 
 #include <cstdint>
 
-#include "database/CQVRecordset.h"
+#include "database/ColumnTable.h"
 
 namespace tolmar::db {
 
-// V_COL_CFG: 11 bound columns, members named after their columns.
-class CViewColCfg : public CQVRecordset {
+// V_COL_CFG: members named after their columns, bound as kColumns lists them.
+class CViewColCfg : public TableRecordset<CViewColCfg> {
  public:
-  explicit CViewColCfg(DbConnection* database = nullptr) : CQVRecordset(database) { m_nFields = 11; }
-
-  QString GetDefaultSQL() const override {
-    return m_strDefaultSQL.isEmpty() ? QStringLiteral("[V_COL_CFG]") : m_strDefaultSQL;
-  }
-  void DoFieldExchange(CFieldExchange& fx) override {
-    fx.Long("F_DEV_ID", m_F_DEV_ID);
-    fx.Long("F_TAB_ID", m_F_TAB_ID);
-    fx.Long("F_COL_ID", m_F_COL_ID);
-    fx.Text("F_COL_NAME", m_F_COL_NAME);
-    fx.Text("F_COL_TITLE", m_F_COL_TITLE);
-    fx.Text("F_COL_TYPE", m_F_COL_TYPE);
-    fx.Long("F_COL_LEN", m_F_COL_LEN);
-    fx.Long("F_COL_FORMAT", m_F_COL_FORMAT);
-    fx.Long("F_COL_INDEX", m_F_COL_INDEX);
-    fx.Long("F_COL_WIDTH", m_F_COL_WIDTH);
-    fx.Long("F_COL_FLAG", m_F_COL_FLAG);
-  }
+  explicit CViewColCfg(DbConnection* database = nullptr) : TableRecordset(database) {}
+  static constexpr const char* kTable = "V_COL_CFG";
 
   int32_t m_F_DEV_ID = 0;
   int32_t m_F_TAB_ID = 0;
@@ -39,6 +23,20 @@ class CViewColCfg : public CQVRecordset {
   int32_t m_F_COL_INDEX = 0;
   int32_t m_F_COL_WIDTH = 0;
   int32_t m_F_COL_FLAG = 0;
+
+  static constexpr auto kColumns = std::to_array<Column<CViewColCfg>>({
+      LongColumn("F_DEV_ID", &CViewColCfg::m_F_DEV_ID),
+      LongColumn("F_TAB_ID", &CViewColCfg::m_F_TAB_ID),
+      LongColumn("F_COL_ID", &CViewColCfg::m_F_COL_ID),
+      TextColumn("F_COL_NAME", &CViewColCfg::m_F_COL_NAME),
+      TextColumn("F_COL_TITLE", &CViewColCfg::m_F_COL_TITLE),
+      TextColumn("F_COL_TYPE", &CViewColCfg::m_F_COL_TYPE),
+      LongColumn("F_COL_LEN", &CViewColCfg::m_F_COL_LEN),
+      LongColumn("F_COL_FORMAT", &CViewColCfg::m_F_COL_FORMAT),
+      LongColumn("F_COL_INDEX", &CViewColCfg::m_F_COL_INDEX),
+      LongColumn("F_COL_WIDTH", &CViewColCfg::m_F_COL_WIDTH),
+      LongColumn("F_COL_FLAG", &CViewColCfg::m_F_COL_FLAG)
+  });
 };
 
 }  // namespace tolmar::db

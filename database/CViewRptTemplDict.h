@@ -2,42 +2,15 @@
 
 #include <cstdint>
 
-#include "database/CQVRecordset.h"
+#include "database/ColumnTable.h"
 
 namespace tolmar::db {
 
-// V_RPT_TEMPL_DICT: 22 bound columns, members named after their columns.
-class CViewRptTemplDict : public CQVRecordset {
+// V_RPT_TEMPL_DICT: members named after their columns, bound as kColumns lists them.
+class CViewRptTemplDict : public TableRecordset<CViewRptTemplDict> {
  public:
-  explicit CViewRptTemplDict(DbConnection* database = nullptr) : CQVRecordset(database) { m_nFields = 22; }
-
-  QString GetDefaultSQL() const override {
-    return m_strDefaultSQL.isEmpty() ? QStringLiteral("[V_RPT_TEMPL_DICT]") : m_strDefaultSQL;
-  }
-  void DoFieldExchange(CFieldExchange& fx) override {
-    fx.Long("F_MODALITY_ID", m_F_MODALITY_ID);
-    fx.Long("F_TEMPL_ID", m_F_TEMPL_ID);
-    fx.Text("F_TEMPL_NAME", m_F_TEMPL_NAME);
-    fx.Long("F_USER_ID", m_F_USER_ID);
-    fx.Long("F_PLACE_ID", m_F_PLACE_ID);
-    fx.Long("F_RPT_ID", m_F_RPT_ID);
-    fx.Memo("F_MEMO_SPARE1", m_F_MEMO_SPARE1);
-    fx.Memo("F_MEMO_SPARE2", m_F_MEMO_SPARE2);
-    fx.Memo("F_MEMO_SPARE3", m_F_MEMO_SPARE3);
-    fx.Memo("F_MEMO_SPARE4", m_F_MEMO_SPARE4);
-    fx.Memo("F_MEMO_SPARE5", m_F_MEMO_SPARE5);
-    fx.Text("F_RPT_SPARE1", m_F_RPT_SPARE1, 50);
-    fx.Text("F_RPT_SPARE2", m_F_RPT_SPARE2, 50);
-    fx.Text("F_RPT_SPARE3", m_F_RPT_SPARE3, 50);
-    fx.Text("F_RPT_SPARE4", m_F_RPT_SPARE4, 50);
-    fx.Text("F_RPT_SPARE5", m_F_RPT_SPARE5, 50);
-    fx.Text("F_RPT_SPARE6", m_F_RPT_SPARE6, 50);
-    fx.Text("F_RPT_SPARE7", m_F_RPT_SPARE7, 50);
-    fx.Double("F_RPT_SPARE8", m_F_RPT_SPARE8);
-    fx.Double("F_RPT_SPARE9", m_F_RPT_SPARE9);
-    fx.Double("F_RPT_SPARE10", m_F_RPT_SPARE10);
-    fx.Long("F_DICT_ORDER", m_F_DICT_ORDER);
-  }
+  explicit CViewRptTemplDict(DbConnection* database = nullptr) : TableRecordset(database) {}
+  static constexpr const char* kTable = "V_RPT_TEMPL_DICT";
 
   int32_t m_F_MODALITY_ID = 0;
   int32_t m_F_TEMPL_ID = 0;
@@ -61,6 +34,31 @@ class CViewRptTemplDict : public CQVRecordset {
   double m_F_RPT_SPARE9 = 0.0;
   double m_F_RPT_SPARE10 = 0.0;
   int32_t m_F_DICT_ORDER = 0;
+
+  static constexpr auto kColumns = std::to_array<Column<CViewRptTemplDict>>({
+      LongColumn("F_MODALITY_ID", &CViewRptTemplDict::m_F_MODALITY_ID),
+      LongColumn("F_TEMPL_ID", &CViewRptTemplDict::m_F_TEMPL_ID),
+      TextColumn("F_TEMPL_NAME", &CViewRptTemplDict::m_F_TEMPL_NAME),
+      LongColumn("F_USER_ID", &CViewRptTemplDict::m_F_USER_ID),
+      LongColumn("F_PLACE_ID", &CViewRptTemplDict::m_F_PLACE_ID),
+      LongColumn("F_RPT_ID", &CViewRptTemplDict::m_F_RPT_ID),
+      MemoColumn("F_MEMO_SPARE1", &CViewRptTemplDict::m_F_MEMO_SPARE1),
+      MemoColumn("F_MEMO_SPARE2", &CViewRptTemplDict::m_F_MEMO_SPARE2),
+      MemoColumn("F_MEMO_SPARE3", &CViewRptTemplDict::m_F_MEMO_SPARE3),
+      MemoColumn("F_MEMO_SPARE4", &CViewRptTemplDict::m_F_MEMO_SPARE4),
+      MemoColumn("F_MEMO_SPARE5", &CViewRptTemplDict::m_F_MEMO_SPARE5),
+      TextColumn("F_RPT_SPARE1", &CViewRptTemplDict::m_F_RPT_SPARE1, 50),
+      TextColumn("F_RPT_SPARE2", &CViewRptTemplDict::m_F_RPT_SPARE2, 50),
+      TextColumn("F_RPT_SPARE3", &CViewRptTemplDict::m_F_RPT_SPARE3, 50),
+      TextColumn("F_RPT_SPARE4", &CViewRptTemplDict::m_F_RPT_SPARE4, 50),
+      TextColumn("F_RPT_SPARE5", &CViewRptTemplDict::m_F_RPT_SPARE5, 50),
+      TextColumn("F_RPT_SPARE6", &CViewRptTemplDict::m_F_RPT_SPARE6, 50),
+      TextColumn("F_RPT_SPARE7", &CViewRptTemplDict::m_F_RPT_SPARE7, 50),
+      DoubleColumn("F_RPT_SPARE8", &CViewRptTemplDict::m_F_RPT_SPARE8),
+      DoubleColumn("F_RPT_SPARE9", &CViewRptTemplDict::m_F_RPT_SPARE9),
+      DoubleColumn("F_RPT_SPARE10", &CViewRptTemplDict::m_F_RPT_SPARE10),
+      LongColumn("F_DICT_ORDER", &CViewRptTemplDict::m_F_DICT_ORDER)
+  });
 };
 
 }  // namespace tolmar::db

@@ -1,6 +1,7 @@
 #include "suite/CommandLine.h"
 
 #include <QProcess>
+#include <algorithm>
 
 namespace tolmar::suite {
 
@@ -22,8 +23,20 @@ bool IsViewerStartFilePath(const QString& path) {
   return name.size() > 4 && name.endsWith(QStringLiteral(".tmp"), Qt::CaseInsensitive);
 }
 
+bool IsInitSwitch(const QString& argument) {
+  return argument.compare(QStringLiteral("/Init"), Qt::CaseInsensitive) == 0;
+}
+
 bool HasInitSwitch(const QStringList& arguments) {
-  return arguments.join(QLatin1Char(' ')).contains(QStringLiteral("/Init"));
+  return std::any_of(arguments.begin(), arguments.end(), IsInitSwitch);
+}
+
+QStringList WithoutInitSwitch(const QStringList& arguments) {
+  QStringList kept;
+  for (const QString& argument : arguments) {
+    if (!IsInitSwitch(argument)) kept << argument;
+  }
+  return kept;
 }
 
 }  // namespace tolmar::suite

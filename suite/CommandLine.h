@@ -19,7 +19,13 @@ bool StartProgramDetached(const QString& programFolder, const QString& fileName,
 // ".tmp" (any case). The viewer also knows a start file by its content (viewer/CPictoriumDoc.h).
 bool IsViewerStartFilePath(const QString& path);
 
-// True when the command line holds "/Init" (the hospital name is not read).
+// "/Init" in any case ("/init", "/INIT", ...) as one whole argument. Paths on
+// this system start with a slash, so a folder named "Init" or "initial" in a
+// path is no switch.
+bool IsInitSwitch(const QString& argument);
+// True when any argument is the "/Init" switch (the hospital name is not read).
 bool HasInitSwitch(const QStringList& arguments);
+// The arguments in order without the "/Init" switches: what is left to open.
+QStringList WithoutInitSwitch(const QStringList& arguments);
 
 }  // namespace tolmar::suite

@@ -4,6 +4,8 @@
 #include "viewer/ObjectProperties.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "image/FilterRecord.h"
@@ -20,6 +22,14 @@ const QString kSettings = QStringLiteral("Settings");
 
 void ZeroTogether(int& rows, int& columns) {
   if (rows <= 0 || columns <= 0) rows = columns = 0;
+}
+
+// A mouse change times the "MouseMulti" factor, held within int range
+// whatever the profile says.
+int Multiplied(int value, int factor) {
+  const int64_t product = int64_t{value} * factor;
+  return static_cast<int>(std::clamp<int64_t>(product, std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -763,9 +773,11 @@ void PictoriumViewModel::MouseMove(const QPoint& point, bool ctrl) {
   int dy = point.y() - m_lastPoint.y();
   m_lastPoint = point;
   const DragRole role = RoleOf(*m_held);
+  // Ctrl makes the current image follow the mouse faster while it is held;
+  // the other selected images wait for the release.
   if (ctrl && role != DragRole::Zoom) {
-    dx *= m_mouseMultiplier;
-    dy *= m_mouseMultiplier;
+    dx = Multiplied(dx, m_mouseMultiplier);
+    dy = Multiplied(dy, m_mouseMultiplier);
   }
   bool changed = false;
   switch (role) {
@@ -779,12 +791,18 @@ void PictoriumViewModel::MouseMove(const QPoint& point, bool ctrl) {
       break;
     }
     case DragRole::Pan: {
+      OperationArgument before;
+      RunImageOperation(*image, operation::kGetPan, before);
       OperationArgument x{dx};
       OperationArgument y{dy};
       changed = RunImageOperation(*image, operation::kPanXBy, x);
       changed = RunImageOperation(*image, operation::kPanYBy, y) || changed;
-      m_totalX += dx;
-      m_totalY += dy;
+      OperationArgument after;
+      RunImageOperation(*image, operation::kGetPan, after);
+      // Only the move that took effect counts: past the image edge the
+      // centre stops, and the others must not travel further than it did.
+      m_totalX += before.x - after.x;
+      m_totalY += before.y - after.y;
       break;
     }
     case DragRole::Zoom: {
@@ -808,7 +826,7 @@ void PictoriumViewModel::MouseMove(const QPoint& point, bool ctrl) {
 
 PictoriumViewModel::ReleaseResult PictoriumViewModel::MouseRelease(MouseButton button,
                                                                    const QPoint& point,
-                                                                   bool /*ctrl*/) {
+                                                                   bool ctrl) {
   ReleaseResult result;
   if (!m_held || *m_held != button) return result;
   m_held.reset();
@@ -825,19 +843,25 @@ PictoriumViewModel::ReleaseResult PictoriumViewModel::MouseRelease(MouseButton b
     result.onDrawingObject = m_contextObject != nullptr;
     return result;
   }
-  // The other images get exactly the change the current image got (the Ctrl
-  // multiplier is already in the totals).
+  // The other selected images get the change the current image reports now
+  // (they stay as they were during the drag). With Ctrl held as the right or
+  // middle button goes up, both components count "MouseMulti" times for them,
+  // on top of the factor the current image's moves had while Ctrl was held.
+  const int factor =
+      ctrl && (button == MouseButton::Right || button == MouseButton::Middle) ? m_mouseMultiplier
+                                                                               : 1;
+  const OperationArgument changeX{Multiplied(m_totalX, factor)};
+  const OperationArgument changeY{Multiplied(m_totalY, factor)};
   switch (RoleOf(button)) {
     case DragRole::Window:
-      if (m_totalX != 0 || m_totalY != 0) {
-        result.changed = Synchronise(operation::kWidthBy, OperationArgument{m_totalX},
-                                     operation::kCentreBy, OperationArgument{m_totalY}) > 0;
+      if (changeX.value != 0 || changeY.value != 0) {
+        result.changed =
+            Synchronise(operation::kWidthBy, changeX, operation::kCentreBy, changeY) > 0;
       }
       break;
     case DragRole::Pan:
-      if (m_totalX != 0 || m_totalY != 0) {
-        result.changed = Synchronise(operation::kPanXBy, OperationArgument{m_totalX},
-                                     operation::kPanYBy, OperationArgument{m_totalY}) > 0;
+      if (changeX.value != 0 || changeY.value != 0) {
+        result.changed = Synchronise(operation::kPanXBy, changeX, operation::kPanYBy, changeY) > 0;
       }
       break;
     case DragRole::Zoom:

@@ -16,9 +16,9 @@ namespace tolmar::viewer {
 // is only ever touched by that thread and cells and notifications keep their
 // order. Once a cell has been handed over, the next hand-over waits out a short
 // interval, so the views repaint once per batch instead of once per cell; the
-// end of a load is handed over at once. The loader waits only once per load:
-// after its first cell, until that cell has been handed over (150 ms at most),
-// so the first image is painted before the loader takes the cores. Events still
+// end of a load is handed over at once. The loader never waits: every call
+// returns as soon as the event is in the inbox, so reading goes on while the
+// user-interface thread is busy (or still building the window). Events still
 // in the inbox when this object goes are freed with it.
 class UiThreadEvents : public LoaderEvents {
  public:

@@ -26,6 +26,7 @@
 #include "reporter/ui/PageWidget.h"
 #include "reporter/ui/ReportDictionaries.h"
 #include "reporter/ui/UiPrompts.h"
+#include "suite/CommandLine.h"
 #include "suite/GeneralValues.h"
 #include "suite/OutsideLibraries.h"
 #include "suite/TempFiles.h"
@@ -108,13 +109,8 @@ void CReporterApp::ShowMessage(int /*messageId*/, const QString& text) {
 }
 
 bool CReporterApp::ProcessCommandLine(const QStringList& arguments) {
-  QString startFile;
-  for (const QString& argument : arguments) {
-    if (argument.compare(QStringLiteral("/Init"), Qt::CaseInsensitive) != 0) {
-      startFile = argument;
-      break;
-    }
-  }
+  const QStringList rest = suite::WithoutInitSwitch(arguments);
+  const QString startFile = rest.isEmpty() ? QString() : rest.first();
   // Without a report start file there is no report to write.
   if (startFile.isEmpty()) {
     ShowMessage(417, m_suite.Strings().Text(417));

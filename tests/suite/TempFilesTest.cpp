@@ -190,11 +190,36 @@ TEST(CommandLineTest, ProgramIsQuotedAndFollowedByTheStartFile) {
             QStringLiteral("\"/opt/tolmar/Pictorium\" /tmp/QV1.tmp"));
 }
 
-TEST(CommandLineTest, InitSwitchIsFoundAnywhereInTheCommandLine) {
-  EXPECT_TRUE(HasInitSwitch({QStringLiteral("/Init")}));
-  EXPECT_TRUE(HasInitSwitch({QStringLiteral("a.dcm"), QStringLiteral("/Init")}));
-  EXPECT_FALSE(HasInitSwitch({}));
-  EXPECT_FALSE(HasInitSwitch({QStringLiteral("/init")}));
+struct InitCase {
+  const char* name;
+  QStringList arguments;
+  bool hasSwitch;
+  QStringList rest;  // what is left to open
+};
+
+class InitSwitchTest : public ::testing::TestWithParam<InitCase> {};
+
+TEST_P(InitSwitchTest, IsOneWholeArgumentInAnyCase) {
+  const InitCase& c = GetParam();
+  EXPECT_EQ(HasInitSwitch(c.arguments), c.hasSwitch);
+  EXPECT_EQ(WithoutInitSwitch(c.arguments), c.rest);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, InitSwitchTest,
+    ::testing::Values(
+        InitCase{"AsWritten", {"/Init"}, true, {}},
+        InitCase{"Lower", {"/init"}, true, {}},
+        InitCase{"Upper", {"/INIT"}, true, {}},
+        InitCase{"Mixed", {"/iNiT"}, true, {}},
+        InitCase{"AfterTheStartFile", {"/tmp/QV1.tmp", "/INIT"}, true, {"/tmp/QV1.tmp"}},
+        InitCase{"BeforeTheStartFile", {"/init", "/tmp/QV1.tmp"}, true, {"/tmp/QV1.tmp"}},
+        InitCase{"None", {}, false, {}},
+        InitCase{"FolderNamedInit", {"/Init/QV1.tmp"}, false, {"/Init/QV1.tmp"}},
+        InitCase{"FolderStartingWithInit", {"/initial/a.dcm"}, false, {"/initial/a.dcm"}},
+        InitCase{"LongerSwitch", {"/Initialise"}, false, {"/Initialise"}},
+        InitCase{"WithoutSlash", {"Init"}, false, {"Init"}},
+        InitCase{"DashForm", {"-Init"}, false, {"-Init"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -83,6 +83,91 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"GroupIgnoresModifiers", SelectionMode::Group, true, "00111", 2, 0, "00110"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct NavigationCase {
+  const char* name;
+  SelectionMode mode;
+  int from;
+  Navigation step;
+  const char* before;  // flags of the five images
+  int current;
+  const char* after;
+};
+
+class SelectionOnNavigation : public Selection,
+                              public ::testing::WithParamInterface<NavigationCase> {};
+
+// Moving to another cell applies the mode to the new current image as a plain
+// click there would.
+TEST_P(SelectionOnNavigation, ReappliesTheModeToTheNewCurrentImage) {
+  const auto& c = GetParam();
+  m_doc.SetSelectionMode(c.mode);
+  m_view.MakeCurrent(c.from);
+  int k = 0;
+  for (auto& cell : m_doc.Cells()) {
+    for (int i = 0; i < cell->ImageCount(); ++i) cell->SetSelected(i, c.before[k++] == '1');
+  }
+  ASSERT_TRUE(m_view.Navigate(c.step));
+  EXPECT_EQ(m_view.CurrentIndex(), c.current);
+  EXPECT_EQ(Flags(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SelectionOnNavigation,
+    ::testing::Values(
+        NavigationCase{"ImageNext", SelectionMode::Image, 0, Navigation::Next, "11111", 1, "01000"},
+        NavigationCase{"ImageLast", SelectionMode::Image, 0, Navigation::Last, "11111", 3,
+                       "00001"},
+        NavigationCase{"CellNextIntoTheMergedCell", SelectionMode::Cell, 1, Navigation::Next,
+                       "11001", 2, "00110"},
+        NavigationCase{"GroupPrevious", SelectionMode::Group, 3, Navigation::Previous, "11001", 2,
+                       "00110"},
+        NavigationCase{"GroupFirst", SelectionMode::Group, 3, Navigation::First, "00111", 0,
+                       "11000"},
+        NavigationCase{"AllSelectsTheNewCurrentAndKeepsTheRest", SelectionMode::All, 0,
+                       Navigation::Last, "01000", 3, "01001"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LoadedCellCase {
+  const char* name;
+  SelectionMode mode;
+  const char* after;  // flags after a cell of series 4 arrived (sorted last)
+};
+
+class SelectionOnLoad : public Selection, public ::testing::WithParamInterface<LoadedCellCase> {};
+
+// A cell arriving from the loader has its image selected in mode 3 only; the
+// flags of the cells already there stay, and the first cell becomes current.
+TEST_P(SelectionOnLoad, SelectsTheNewCellInModeAllOnly) {
+  const auto& c = GetParam();
+  m_doc.SetSelectionMode(c.mode);
+  m_view.MakeCurrent(2);
+  int k = 0;
+  for (auto& cell : m_doc.Cells()) {
+    for (int i = 0; i < cell->ImageCount(); ++i) cell->SetSelected(i, "01100"[k++] == '1');
+  }
+  m_doc.CellLoaded(std::make_unique<DisplayCell>(test::MakeImage({.series = 4, .instance = 1})));
+  ASSERT_EQ(m_doc.CellCount(), 5);
+  EXPECT_EQ(Flags(), c.after);
+  EXPECT_EQ(m_view.CurrentIndex(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SelectionOnLoad,
+    ::testing::Values(LoadedCellCase{"All", SelectionMode::All, "011001"},
+                      LoadedCellCase{"Image", SelectionMode::Image, "011000"},
+                      LoadedCellCase{"Cell", SelectionMode::Cell, "011000"},
+                      LoadedCellCase{"Group", SelectionMode::Group, "011000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Selection, ALoadedCellSortsIntoPlaceWithItsSelection) {
+  // Series 2 instance 0 sorts before the merged cell; in mode 3 its image is
+  // selected wherever it lands.
+  m_doc.SetSelectionMode(SelectionMode::All);
+  SelectAll(false);
+  m_doc.CellLoaded(std::make_unique<DisplayCell>(test::MakeImage({.series = 2, .instance = 0})));
+  EXPECT_EQ(Flags(), "001000");
+}
+
 TEST_F(Selection, ModeChangeReappliesTheRuleToTheCurrentImage) {
   SelectAll(true);
   m_view.MakeCurrent(1);
@@ -133,20 +218,141 @@ TEST_F(Selection, WindowDragInModeImageChangesOnlyTheSelection) {
   EXPECT_EQ(after.width, before.width + 40);
 }
 
-TEST_F(Selection, CtrlDragGivesTheOthersTheSameChangeAsTheCurrentImage) {
-  m_doc.SetSelectionMode(SelectionMode::All);
-  OperationArgument before;
-  RunImageOperation(m_doc.Cell(0).Image(0), operation::kGetWindow, before);
+// Drags on the first of three 64 x 64 images (window 400 / 100, pan centre
+// (32, 32), zoom set to 100) in selection mode 3. The current image follows
+// the mouse during the drag (moves count "MouseMulti" = 3 times while Ctrl is
+// held, except for zoom); the other images change only at the release, by the
+// current image's total, counted 3 times more when Ctrl is held as the right
+// or middle button goes up.
+enum class Measured { Window, Pan, Zoom };
+
+struct DragCase {
+  const char* name;
+  MouseButton button;
+  bool middleButtonWindow;
+  Tool tool;
+  bool ctrlWhileMoving;
+  bool ctrlAtRelease;
+  Measured measured;
+  std::pair<int, int> current;  // (width, centre), (pan x, pan y) or (zoom, 0) after the release
+  std::pair<int, int> others;
+};
+
+class CtrlDrag : public ::testing::TestWithParam<DragCase> {
+ protected:
+  void SetUp() override {
+    for (int instance = 1; instance <= 3; ++instance) {
+      m_doc.AppendCell(std::make_unique<DisplayCell>(
+          test::MakeImage({.series = 1, .instance = instance, .rows = 64, .columns = 64})));
+    }
+    m_doc.SetSelectionMode(SelectionMode::All);
+    m_view.SetClientRect(QRect(0, 0, 600, 200));
+    m_view.SetLayout(1, 3);
+    m_view.Reinitialise();
+    for (auto& cell : m_doc.Cells()) {
+      OperationArgument zoom{100};
+      RunImageOperation(cell->Image(0), operation::kSetZoom, zoom);
+    }
+  }
+
+  std::pair<int, int> StateOf(int cell, Measured measured) {
+    OperationArgument a;
+    switch (measured) {
+      case Measured::Window:
+        RunImageOperation(m_doc.Cell(cell).Image(0), operation::kGetWindow, a);
+        return {static_cast<int>(a.width), static_cast<int>(a.centre)};
+      case Measured::Pan:
+        RunImageOperation(m_doc.Cell(cell).Image(0), operation::kGetPan, a);
+        return {a.x, a.y};
+      case Measured::Zoom:
+        RunImageOperation(m_doc.Cell(cell).Image(0), operation::kGetZoom, a);
+        return {a.value, 0};
+    }
+    return {};
+  }
+
+  QPoint CentreOf(int cell) {
+    return m_doc.Cell(cell).ImageRectangle(0, m_view.CellRectangle(cell)).center();
+  }
+
+  CPictoriumDoc m_doc{QString(), nullptr};
+  PictoriumViewModel m_view{m_doc};
+};
+
+TEST_P(CtrlDrag, OthersFollowAtTheReleaseWithTheirOwnFactor) {
+  const DragCase& c = GetParam();
+  ViewSettings settings = m_view.CurrentSettings();
+  settings.middleButtonWindow = c.middleButtonWindow;
+  settings.mouseMultiplier = 3;
+  m_view.SetMouseSettings(settings);
+  m_view.SetTool(c.tool);
+  const auto initial = StateOf(1, c.measured);
+  ASSERT_EQ(StateOf(2, c.measured), initial);
+
+  // Window drags move (10, 4) then (10, 2); pan drags (2, 1) then (1, 1);
+  // zoom drags 10 then 5 to the right.
+  const std::vector<QPoint> moves = c.measured == Measured::Window ? std::vector{QPoint(10, 4), QPoint(10, 2)}
+                                    : c.measured == Measured::Pan  ? std::vector{QPoint(2, 1), QPoint(1, 1)}
+                                                                   : std::vector{QPoint(10, 0), QPoint(5, 0)};
+  QPoint at = CentreOf(0);
+  ASSERT_TRUE(m_view.MousePress(c.button, at, false, c.ctrlWhileMoving));
+  for (const QPoint& move : moves) {
+    at += move;
+    m_view.MouseMove(at, c.ctrlWhileMoving);
+    EXPECT_EQ(StateOf(1, c.measured), initial) << "the others wait for the release";
+    EXPECT_EQ(StateOf(2, c.measured), initial);
+  }
+  const auto result = m_view.MouseRelease(c.button, at, c.ctrlAtRelease);
+  EXPECT_FALSE(result.openContextMenu);
+  EXPECT_EQ(StateOf(0, c.measured), c.current);
+  EXPECT_EQ(StateOf(1, c.measured), c.others);
+  EXPECT_EQ(StateOf(2, c.measured), c.others);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roles, CtrlDrag,
+    ::testing::Values(
+        // Window: totals (20, 6) without Ctrl, (60, 18) with it.
+        DragCase{"WindowWithoutCtrl", MouseButton::Right, false, Tool::Drawing, false, false,
+                 Measured::Window, {420, 106}, {420, 106}},
+        DragCase{"WindowCtrlThroughout", MouseButton::Right, false, Tool::Drawing, true, true,
+                 Measured::Window, {460, 118}, {580, 154}},
+        DragCase{"WindowCtrlOnlyAtRelease", MouseButton::Right, false, Tool::Drawing, false, true,
+                 Measured::Window, {420, 106}, {460, 118}},
+        DragCase{"WindowCtrlLetGoBeforeTheButton", MouseButton::Right, false, Tool::Drawing, true,
+                 false, Measured::Window, {460, 118}, {460, 118}},
+        DragCase{"SwappedMiddleWindowCtrlThroughout", MouseButton::Middle, true, Tool::Drawing,
+                 true, true, Measured::Window, {460, 118}, {580, 154}},
+        // Pan: the centre moves against the drag; totals (3, 2), (9, 6) with Ctrl.
+        DragCase{"MiddlePanWithoutCtrl", MouseButton::Middle, false, Tool::Drawing, false, false,
+                 Measured::Pan, {29, 30}, {29, 30}},
+        DragCase{"MiddlePanCtrlOnlyAtRelease", MouseButton::Middle, false, Tool::Drawing, false,
+                 true, Measured::Pan, {29, 30}, {23, 26}},
+        DragCase{"MiddlePanCtrlThroughout", MouseButton::Middle, false, Tool::Drawing, true, true,
+                 Measured::Pan, {23, 26}, {5, 14}},
+        DragCase{"SwappedRightPanCtrlOnlyAtRelease", MouseButton::Right, true, Tool::Drawing,
+                 false, true, Measured::Pan, {29, 30}, {23, 26}},
+        // The left button's tools are never multiplied at the release.
+        DragCase{"PanToolCtrlThroughout", MouseButton::Left, false, Tool::Pan, true, true,
+                 Measured::Pan, {23, 26}, {23, 26}},
+        DragCase{"ZoomToolCtrlThroughout", MouseButton::Left, false, Tool::Zoom, true, true,
+                 Measured::Zoom, {115, 0}, {115, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CtrlDrag, OthersPanOnlyAsFarAsTheCurrentImageCouldGo) {
+  // The current image's centre is 2 pixels from its left edge: a drag 10 to
+  // the right moves it by 2, and the others by the same 2.
+  OperationArgument nearEdge;
+  nearEdge.x = 2;
+  nearEdge.y = 32;
+  ASSERT_TRUE(RunImageOperation(m_doc.Cell(0).Image(0), operation::kSetPan, nearEdge));
   const QPoint start = CentreOf(0);
-  m_view.MousePress(MouseButton::Right, start, false, true);
-  m_view.MouseMove(start + QPoint(10, 0), true);
-  m_view.MouseRelease(MouseButton::Right, start + QPoint(10, 0), true);
-  OperationArgument current;
-  OperationArgument other;
-  RunImageOperation(m_doc.Cell(0).Image(0), operation::kGetWindow, current);
-  RunImageOperation(m_doc.Cell(3).Image(0), operation::kGetWindow, other);
-  EXPECT_EQ(current.width, before.width + 30) << "moves count three times with Ctrl";
-  EXPECT_EQ(other.width, current.width);
+  ASSERT_TRUE(m_view.MousePress(MouseButton::Middle, start, false, false));
+  m_view.MouseMove(start + QPoint(10, 0), false);
+  m_view.MouseRelease(MouseButton::Middle, start + QPoint(10, 0), false);
+  EXPECT_EQ(StateOf(0, Measured::Pan), std::make_pair(0, 32));
+  EXPECT_EQ(StateOf(1, Measured::Pan), std::make_pair(30, 32));
+  EXPECT_EQ(StateOf(2, Measured::Pan), std::make_pair(30, 32));
 }
 
 TEST_F(Selection, RightClickWithoutMovementOpensTheMenuAndChangesNothing) {

@@ -108,10 +108,7 @@ bool CPictoriumApp::ProcessCommandLine(const QStringList& arguments) {
   m_frame =
       std::make_unique<MainFrame>(*m_doc, m_viewSettings, &m_suite.Profile(), m_suite.Strings());
   AttachFrameServices(HasAutomationSwitch(arguments));
-  QStringList paths;
-  for (const QString& argument : WithoutAutomationSwitch(arguments)) {
-    if (argument.compare(QStringLiteral("/Init"), Qt::CaseInsensitive) != 0) paths << argument;
-  }
+  const QStringList paths = suite::WithoutInitSwitch(WithoutAutomationSwitch(arguments));
   if (paths.isEmpty()) return m_doc->NewDocument();
   return m_doc->OpenDocument(paths.first());
 }
