@@ -45,6 +45,9 @@ struct ParseState {
   DicomError* error = nullptr;
   bool transferSyntaxPending = false;
   std::string transferSyntax;
+  // A meta header without (0002,0010): the body switches to the guessed encoding.
+  bool bodyGuessPending = false;
+  Encoding bodyGuess = Encoding::ImplicitLittle;
   long frames = 0;
   bool stoppedAtPixelData = false;
   // Keeps the bytes of defined-length items read from a file alive while their
@@ -137,6 +140,13 @@ bool ParseLevel(DicomStream& s, DicomDataSet& ds, ParseState& st, int depth) {
         s.SetReadOrder(OrderOf(next));
       }
       st.encoding = next;
+    } else if (st.bodyGuessPending && g != 0x0002 && depth == 0) {
+      st.bodyGuessPending = false;
+      if (OrderOf(st.bodyGuess) != OrderOf(st.encoding)) {
+        g = Swap16(g);
+        s.SetReadOrder(OrderOf(st.bodyGuess));
+      }
+      st.encoding = st.bodyGuess;
     }
     if (!s.ReadU16(e)) return Fail(st, s, "truncated element header");
 
@@ -218,6 +228,7 @@ bool ParseLevel(DicomStream& s, DicomDataSet& ds, ParseState& st, int depth) {
       } else if (g == 0x0002 && e == 0x0010) {
         st.transferSyntax = TransferSyntaxText(element->Value(), element->length);
         st.transferSyntaxPending = true;
+        st.bodyGuessPending = false;
       }
       ds.AddElement(std::move(element));
       continue;
@@ -357,20 +368,70 @@ bool EncodeLevel(DicomStream& out, DicomDataSet& ds, EncodeState& st) {
   return true;
 }
 
-// Where parsing starts and in which encoding, from the first bytes of a file.
-struct Start {
-  uint64_t offset = 0;
-  Encoding encoding = Encoding::ImplicitLittle;
-};
+uint16_t Little16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t Big16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint32_t Little32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
 
-Start DetectStart(const uint8_t* head, size_t available) {
-  Start start;
-  if (available >= 132 && std::memcmp(head + 128, "DICM", 4) == 0) start.offset = 132;
-  // The sixth byte is the second VR letter of an explicit-VR element.
-  if (available >= start.offset + 6 && static_cast<int8_t>(head[start.offset + 5]) > 10) {
-    start.encoding = Encoding::ExplicitLittle;
+bool IsStandardVr(uint16_t code) {
+  switch (code) {
+    case vr::AE: case vr::AS: case vr::AT: case vr::CS: case vr::DA: case vr::DS:
+    case vr::DT: case vr::FD: case vr::FL: case vr::IS: case vr::LO: case vr::LT:
+    case vr::OB: case vr::OD: case vr::OF: case vr::OL: case vr::OV: case vr::OW:
+    case vr::PN: case vr::SH: case vr::SL: case vr::SQ: case vr::SS: case vr::ST:
+    case vr::SV: case vr::TM: case vr::UC: case vr::UI: case vr::UL: case vr::UN:
+    case vr::UR: case vr::US: case vr::UT: case vr::UV:
+      return true;
+    default:
+      return false;
   }
-  return start;
+}
+
+bool InDictionary(uint16_t group, uint16_t element) {
+  return LookupDictionaryVr(group, element).kind != DictionaryVr::Kind::Unknown;
+}
+
+// Walks a meta header (group 0002) in its own encoding from `at`; tells whether it holds
+// (0002,0010) and where the body starts. False when the bytes end first.
+bool WalkMetaHeader(const uint8_t* head, size_t available, size_t at, Encoding encoding,
+                    bool& hasTransferSyntax, size_t& bodyAt) {
+  hasTransferSyntax = false;
+  while (at + 8 <= available) {
+    if (Little16(head + at) != 0x0002) {
+      bodyAt = at;
+      return true;
+    }
+    const uint16_t element = Little16(head + at + 2);
+    if (element == 0x0010) {
+      hasTransferSyntax = true;
+      return true;
+    }
+    uint64_t length = 0;
+    size_t header = 8;
+    if (IsExplicit(encoding)) {
+      const uint16_t vrCode = Big16(head + at + 4);
+      if (HasLongExplicitLength(vrCode)) {
+        if (at + 12 > available) return false;
+        length = Little32(head + at + 8);
+        header = 12;
+      } else {
+        length = Little16(head + at + 6);
+      }
+    } else {
+      length = Little32(head + at + 4);
+    }
+    // An undefined length in a meta header: leave it to the parser to refuse.
+    if (length == kUndefinedLength) {
+      hasTransferSyntax = true;
+      return true;
+    }
+    at += header + length;
+  }
+  if (at >= available) return false;
+  bodyAt = at;
+  return true;
 }
 
 std::unique_ptr<DicomDataSet> Finish(std::unique_ptr<DicomDataSet> ds, bool ok, DicomError* error) {
@@ -390,6 +451,91 @@ void SwapValueBytes(uint16_t vrCode, uint8_t* value, uint32_t length) {
   for (uint32_t i = 0; i + unit <= length; i += unit) {
     for (unsigned a = 0, b = unit - 1; a < b; ++a, --b) std::swap(value[i + a], value[i + b]);
   }
+}
+
+const char* EncodingName(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::ImplicitLittle:
+      return "implicit VR little endian";
+    case Encoding::ExplicitLittle:
+      return "explicit VR little endian";
+    case Encoding::ExplicitBig:
+      return "explicit VR big endian";
+  }
+  return "unknown encoding";
+}
+
+Encoding GuessElementEncoding(const uint8_t* bytes) {
+  // Implicit VR has no big-endian form among the transfer syntaxes.
+  if (!IsStandardVr(Big16(bytes + 4))) return Encoding::ImplicitLittle;
+  const uint16_t groupLittle = Little16(bytes), groupBig = Big16(bytes);
+  if (groupLittle == 0x0002 || groupLittle == groupBig) return Encoding::ExplicitLittle;
+  const bool knownLittle = InDictionary(groupLittle, Little16(bytes + 2));
+  const bool knownBig = InDictionary(groupBig, Big16(bytes + 2));
+  if (knownLittle != knownBig) return knownBig ? Encoding::ExplicitBig : Encoding::ExplicitLittle;
+  return groupBig < groupLittle ? Encoding::ExplicitBig : Encoding::ExplicitLittle;
+}
+
+FileStart DetectFileStart(const uint8_t* head, size_t available) {
+  FileStart start;
+  if (available >= 132 && std::memcmp(head + 128, "DICM", 4) == 0) start.offset = 132;
+  const size_t at = static_cast<size_t>(start.offset);
+  if (available < at + 6) return start;  // too short to tell: the parser reports it
+  start.encoding = GuessElementEncoding(head + at);
+  if (Little16(head + at) != 0x0002 || start.encoding == Encoding::ExplicitBig) {
+    start.guessedWithoutMeta = true;
+    return start;
+  }
+  bool hasTransferSyntax = false;
+  size_t bodyAt = 0;
+  if (!WalkMetaHeader(head, available, at, start.encoding, hasTransferSyntax, bodyAt)) {
+    start.needMoreBytes = true;
+    return start;
+  }
+  if (hasTransferSyntax || bodyAt + 6 > available) return start;
+  start.bodyGuessed = true;
+  start.bodyEncoding = GuessElementEncoding(head + bodyAt);
+  return start;
+}
+
+bool DetectFileStartOf(std::FILE* file, uint64_t fileSize, FileStart& start, DicomError* error) {
+  // Meta headers hold a few hundred bytes; a long one is looked at whole.
+  for (uint64_t want : {uint64_t{4096}, uint64_t{1} << 20}) {
+    const size_t n = static_cast<size_t>(std::min(want, fileSize));
+    std::vector<uint8_t> head(n);
+    if (std::fseek(file, 0, SEEK_SET) != 0) break;
+    const size_t got = std::fread(head.data(), 1, n, file);
+    start = DetectFileStart(head.data(), got);
+    if (!start.needMoreBytes || got < n || n == fileSize) break;
+  }
+  if (std::fseek(file, static_cast<long>(start.offset), SEEK_SET) != 0) {
+    if (error) error->Set("cannot seek in file");
+    return false;
+  }
+  return true;
+}
+
+bool ParseFileDataSet(DicomStream& stream, const FileStart& start, ReadMode mode,
+                      DicomDataSet& dataSet, DicomError* error) {
+  ParseState st;
+  st.encoding = start.encoding;
+  st.mode = mode;
+  st.error = error;
+  st.bodyGuessPending = start.bodyGuessed;
+  st.bodyGuess = start.bodyEncoding;
+  if (ParseLevel(stream, dataSet, st, 0)) return true;
+  if (error && (start.guessedWithoutMeta || start.bodyGuessed)) {
+    const std::string guess = start.guessedWithoutMeta
+                                  ? std::string("no meta header; the encoding guessed from the "
+                                                "first element (") +
+                                        EncodingName(start.encoding)
+                                  : std::string("meta header without transfer syntax; the "
+                                                "encoding guessed from the first element after "
+                                                "it (") +
+                                        EncodingName(start.bodyEncoding);
+    error->what = guess + ") did not parse: " + error->what;
+  }
+  return false;
 }
 
 bool ParseDataSet(DicomStream& stream, Encoding encoding, ReadMode mode, DicomDataSet& dataSet,
@@ -414,27 +560,22 @@ std::unique_ptr<DicomDataSet> ReadDicomFile(const std::string& path, ReadMode mo
   uint64_t fileSize = 0;
   FilePtr file = OpenInputFile(path, error, &fileSize);
   if (!file) return nullptr;
-  uint8_t head[138] = {};
-  const size_t got = std::fread(head, 1, sizeof head, file.get());
-  const Start start = DetectStart(head, got);
-  if (std::fseek(file.get(), static_cast<long>(start.offset), SEEK_SET) != 0) {
-    if (error) error->Set("cannot seek in file");
-    return nullptr;
-  }
+  FileStart start;
+  if (!DetectFileStartOf(file.get(), fileSize, start, error)) return nullptr;
   auto stream =
       DicomStream::OverFile(file.get(), start.offset, fileSize, mode == ReadMode::FullRead);
   auto ds = std::make_unique<DicomDataSet>();
-  const bool ok = ParseDataSet(*stream, start.encoding, mode, *ds, error);
+  const bool ok = ParseFileDataSet(*stream, start, mode, *ds, error);
   return Finish(std::move(ds), ok, error);
 }
 
 std::unique_ptr<DicomDataSet> ReadDicomMemory(const uint8_t* data, size_t size, ReadMode mode,
                                               DicomError* error) {
-  const Start start = DetectStart(data, size);
+  const FileStart start = DetectFileStart(data, size);
   auto stream = DicomStream::OverMemory(data, size, ByteOrder::Little);
   stream->Skip(start.offset);
   auto ds = std::make_unique<DicomDataSet>();
-  const bool ok = ParseDataSet(*stream, start.encoding, mode, *ds, error);
+  const bool ok = ParseFileDataSet(*stream, start, mode, *ds, error);
   return Finish(std::move(ds), ok, error);
 }
 

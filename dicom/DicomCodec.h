@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,33 @@ inline bool IsExplicit(Encoding e) { return e != Encoding::ImplicitLittle; }
 
 // Looks a transfer syntax UID up in the suite's table (exact comparison).
 bool LookupTransferSyntax(std::string_view uid, Encoding& encoding);
+
+// "implicit VR little endian", "explicit VR little endian", "explicit VR big endian".
+const char* EncodingName(Encoding encoding);
+
+// Where a file's top-level data set starts and how it is encoded, told from its first bytes.
+// Files without a meta header (and bodies after a meta header that lacks the transfer
+// syntax) have their encoding guessed from the first element, as the common toolkits do:
+// bytes 4 and 5 spelling a standard VR mean explicit VR, and the byte order is the one in
+// which the first tag is a dictionary element (else the one giving the smaller group).
+struct FileStart {
+  uint64_t offset = 0;                         // 132 after a preamble and "DICM", else 0
+  Encoding encoding = Encoding::ImplicitLittle;  // of the first element
+  bool guessedWithoutMeta = false;               // no meta header: `encoding` is a guess
+  bool bodyGuessed = false;  // a meta header without (0002,0010): `bodyEncoding` is a guess
+  Encoding bodyEncoding = Encoding::ImplicitLittle;
+  bool needMoreBytes = false;  // the meta header runs past the bytes looked at
+};
+FileStart DetectFileStart(const uint8_t* head, size_t available);
+// The same for an open file (its size given); leaves the file positioned at `start.offset`.
+bool DetectFileStartOf(std::FILE* file, uint64_t fileSize, FileStart& start,
+                       DicomError* error = nullptr);
+// The encoding of one element from its first 6 bytes (tag, then VR or length), as guessed.
+Encoding GuessElementEncoding(const uint8_t* bytes);
+// Parses the top-level data set of a file whose stream stands at `start.offset`. When the
+// encoding was guessed and the parse fails, the error says which guess did not parse.
+bool ParseFileDataSet(DicomStream& stream, const FileStart& start, ReadMode mode,
+                      DicomDataSet& dataSet, DicomError* error = nullptr);
 
 constexpr const char* kImplementationClassUid = "1.2.840.1978.7.1";
 constexpr const char* kImplementationVersionName = "QV_KT_2000";

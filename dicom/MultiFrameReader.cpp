@@ -26,21 +26,13 @@ bool MultiFrameReader::Open(const std::string& path, DicomError* error) {
   m_file.reset(OpenInputFile(path, error, &fileSize).release());
   if (!m_file) return false;
 
-  uint8_t head[138] = {};
-  const size_t got = std::fread(head, 1, sizeof head, m_file.get());
-  uint64_t start = 0;
-  if (got >= 132 && std::memcmp(head + 128, "DICM", 4) == 0) start = 132;
-  const Encoding encoding = (got >= start + 6 && static_cast<int8_t>(head[start + 5]) > 10)
-                                ? Encoding::ExplicitLittle
-                                : Encoding::ImplicitLittle;
-  if (std::fseek(m_file.get(), static_cast<long>(start), SEEK_SET) != 0) {
-    return Fail(error, "cannot seek in file");
-  }
-  m_stream = DicomStream::OverFile(m_file.get(), start, fileSize, false);
+  FileStart start;
+  if (!DetectFileStartOf(m_file.get(), fileSize, start, error)) return false;
+  m_stream = DicomStream::OverFile(m_file.get(), start.offset, fileSize, false);
   m_header = std::make_unique<DicomDataSet>();
   m_header->pixelDataLength = 0;
   // A header without pixel data leaves the stream at its end.
-  if (!ParseDataSet(*m_stream, encoding, ReadMode::HeaderOnly, *m_header, error)) return false;
+  if (!ParseFileDataSet(*m_stream, start, ReadMode::HeaderOnly, *m_header, error)) return false;
   if (m_header->pixelDataLength == 0 || !m_stream->HasMore()) return Fail(error, "no pixel data");
 
   const uint64_t rows = m_header->GetUShort(0x0028, 0x0010);

@@ -40,8 +40,8 @@ std::string WriteGoodFile(const ScratchFolder& folder) {
   return path;
 }
 
-// The good file declaring JPEG 2000, which the reader does not support: written with the
-// JPEG baseline syntax, whose UID has the same length, which is then replaced.
+// The good file declaring JPEG 2000 Part 2 multi-component, which the reader does not support:
+// written with the JPEG baseline syntax, whose UID has the same length, which is then replaced.
 std::string UnsupportedSyntax(const std::string& good) {
   auto ds = ReadDicomFile(good, ReadMode::FullRead);
   if (!ds) return {};
@@ -50,8 +50,23 @@ std::string UnsupportedSyntax(const std::string& good) {
   if (!EncodeDicomFile(FileLayout::PartTenExplicit, *ds, encoded)) return {};
   std::string bytes(encoded.begin(), encoded.end());
   const size_t at = bytes.find("1.2.840.10008.1.2.4.50");
-  if (at != std::string::npos) bytes.replace(at, 22, "1.2.840.10008.1.2.4.90");
+  if (at != std::string::npos) bytes.replace(at, 22, "1.2.840.10008.1.2.4.92");
   return bytes;
+}
+
+// The good file's data set alone in explicit VR big endian (no preamble, no meta header),
+// its last value cut short: the reader guesses the encoding, and the guess does not parse.
+std::string BigEndianWithoutMetaHeaderCut(const std::string& good) {
+  auto ds = ReadDicomFile(good, ReadMode::FullRead);
+  if (!ds) return {};
+  DicomDataSet body;
+  while (auto e = ds->PopNext()) {
+    if (e->group != 0x0002) body.AddElement(std::move(e));
+  }
+  auto stream = DicomStream::ForWriting();
+  if (!EncodeDataSet(*stream, Encoding::ExplicitBig, body)) return {};
+  const std::vector<uint8_t> encoded = stream->TakeOutput();
+  return std::string(encoded.begin(), encoded.end() - 3);
 }
 
 struct BadFileCase {
@@ -96,9 +111,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   return bytes.substr(0, bytes.size() - 5);
                                 }},
                     BadFileCase{"UnsupportedTransferSyntax",
-                                "unsupported transfer syntax 1.2.840.10008.1.2.4.90",
+                                "unsupported transfer syntax 1.2.840.10008.1.2.4.92",
                                 UnsupportedSyntax},
-                    BadFileCase{"TextFile", "runs past the end of the file",
+                    BadFileCase{"BigEndianWithoutMetaHeader",
+                                "no meta header; the encoding guessed from the first element "
+                                "(explicit VR big endian) did not parse: value runs past the end "
+                                "of the file at offset ",
+                                BigEndianWithoutMetaHeaderCut},
+                    BadFileCase{"TextFile",
+                                "no meta header; the encoding guessed from the first element "
+                                "(implicit VR little endian) did not parse: element longer than "
+                                "5242880 bytes",
                                 [](const std::string&) {
                                   return std::string(
                                       "This is a text file, not a DICOM file at all.\n");
