@@ -27,7 +27,7 @@
 #include "ImageTestData.h"
 #include "MissingOracle.h"
 #include "dicom/DicomCodec.h"
-#include "image/ByteWriter.h"
+#include "dicom/ByteWriter.h"
 #include "image/GreyImage16.h"
 #include "image/ImageFactory.h"
 
