@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "StoredValueKernels.h"
 #include "dicom/DicomDataSet.h"
 
 namespace tolmar {
@@ -97,10 +98,6 @@ void RemapCtBlock(uint16_t* values, int offset, bool cap, bool negativeSeen) {
     values[j] = RemapCtValue(values[j], offset, cap, negativeSeen);
 }
 
-uint16_t MaskedValue(uint16_t stored) {
-  return static_cast<uint16_t>(std::max<int16_t>(static_cast<int16_t>(stored), 0) & 0x0FFF);
-}
-
 }  // namespace
 
 void GreyImage16::RemapFrame(FrameBuffer& stored) {
@@ -113,21 +110,17 @@ void GreyImage16::RemapFrame(FrameBuffer& stored) {
     case StoredForm::Full16Bit:
       break;
     case StoredForm::Masked12Bit:
-      for (size_t i = 0; i < blocked; i += kRemapBlock) {
-        for (size_t j = i; j < i + kRemapBlock; ++j) values[j] = MaskedValue(values[j]);
-      }
-      for (size_t i = blocked; i < count; ++i) values[i] = MaskedValue(values[i]);
+      ClearNegativeAndMask(values, count, 0x0FFF);
       break;
     case StoredForm::Unsigned:
       // Bits above the stored ones (overlays) are dropped; a modality table's
       // entries are taken as they are.
       if (lut || mask == 0xFFFF) break;
-      for (size_t i = 0; i < count; ++i) values[i] = static_cast<uint16_t>(values[i] & mask);
+      MaskAndFlip(values, count, mask, 0);
       break;
     case StoredForm::Signed: {
       // Sign bit flipped: value + 2^(bitsStored - 1) for every value of the range.
-      const auto sign = static_cast<uint16_t>(1u << (m_bitsStored - 1));
-      for (size_t i = 0; i < count; ++i) values[i] = static_cast<uint16_t>((values[i] & mask) ^ sign);
+      MaskAndFlip(values, count, mask, static_cast<uint16_t>(1u << (m_bitsStored - 1)));
       break;
     }
     case StoredForm::CtRemapped: {
