@@ -319,7 +319,9 @@ bool PaintInto(DicomImage& image, QPainter& p, const QRect& cell, const PaintCel
     font.setItalic(s.fontItalic);
     p.setFont(font);
     if (s.showAnnotation && !o.hidePatientTexts) DrawOverlayTexts(p, image, inner, s, o.printing);
-    if (s.showRuler) DrawRuler(p, image, inner, ZoomInEffect(image) / 100.0, o.printing);
+    // The bar measures half the cell's own height and stands a twentieth of
+    // its width inside its right edge.
+    if (s.showRuler) DrawRuler(p, image, cell, ZoomInEffect(image) / 100.0, o.printing);
     if (s.showAnnotation) DrawWindowAndFrames(p, image, inner, s, o.printing);
   }
 

@@ -12,6 +12,7 @@
 #include "OutputImage.h"
 #include "ToolCommand.h"
 #include "dicom/DicomCodec.h"
+#include "image/DisplaySettings.h"
 #include "image/GreyImage.h"
 #include "image/ImageFactory.h"
 
@@ -97,6 +98,11 @@ int RunRender(const std::vector<std::string>& args) {
     return kExitFailure;
   }
   const auto categories = SopClassCategories::FromProgramFolder(ProgramFolder());
+  // The image reads its overlay layout ("IMGINFO") from the program folder as
+  // it is built, whatever the current folder is.
+  DisplaySettings display = CurrentDisplaySettings();
+  display.programFolder = ProgramFolder();
+  SetDisplaySettings(display);
   const int category = categories.CategoryOf(dataSet->GetText(0x0008, 0x0016));
   std::string reason;
   auto image = BuildImage(input, *dataSet, category, ImageSettings{}, reason);
