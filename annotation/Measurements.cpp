@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 #include "image/DicomImage.h"
 #include "image/GreyImage16.h"
@@ -20,8 +21,20 @@ std::string Format(const char* format, ...) {
   return std::string(buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1));
 }
 
-std::string UnitSuffix(const DicomImage& image) {
-  return image.ColumnSpacing() != 0 && image.RowSpacing() != 0 ? "mm" : "Pt";
+bool SpacingKnown(const DicomImage& image) {
+  const double sx = image.ColumnSpacing(), sy = image.RowSpacing();
+  return std::isfinite(sx) && std::isfinite(sy) && sx > 0 && sy > 0;
+}
+
+std::string UnitSuffix(const DicomImage& image) { return SpacingKnown(image) ? "mm" : "Pt"; }
+
+long TruncatedLong(double value) {
+  if (std::isnan(value)) return 0;
+  // 2^63 as a double; every double below it converts exactly after truncation.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (value >= kLimit) return std::numeric_limits<long>::max();
+  if (value <= -kLimit) return std::numeric_limits<long>::min();
+  return static_cast<long>(value);
 }
 
 PixelValues::PixelValues(const DicomImage& image) : m_image(image) {
@@ -32,21 +45,31 @@ PixelValues::PixelValues(const DicomImage& image) : m_image(image) {
 }
 
 bool PixelValues::Inside(int x, int y) const {
-  return x >= 0 && y >= 0 && x < m_image.PaddedColumns() && y < m_image.Rows() &&
+  const ImageRect& area = m_image.PixelArea();
+  return x >= area.left && y >= area.top && x < area.right && y < area.bottom &&
          m_image.Frame() != nullptr;
 }
 
 int64_t PixelValues::At(int x, int y) const {
   const int stored = m_image.GetPixel(x, y);
   if (stored < 0) return 0;
-  return static_cast<int64_t>(std::trunc(stored * m_slope + m_intercept));
+  return TruncatedLong(stored * m_slope + m_intercept);
 }
 
 namespace {
 void Spacings(const DicomImage& image, double& sx, double& sy) {
-  sx = image.ColumnSpacing();
-  sy = image.RowSpacing();
-  if (sx == 0 || sy == 0) sx = sy = 1;
+  if (SpacingKnown(image)) {
+    sx = image.ColumnSpacing();
+    sy = image.RowSpacing();
+  } else {
+    sx = sy = 1;
+  }
+}
+
+// The pixels of a region that the measurements count: inside the image's own
+// pixels, never the padding of the rows nor anything beyond the frame.
+ImageRect MeasuredBounds(const DicomImage& image, const RegionShape& region) {
+  return region.Bounds().Intersected(image.PixelArea());
 }
 }  // namespace
 
@@ -55,7 +78,7 @@ long LineLength(const DicomImage& image, const ImageRect& line) {
   Spacings(image, sx, sy);
   const double dy = static_cast<double>(line.bottom - line.top) * sy;
   const double dx = static_cast<double>(line.right - line.left) * sx;
-  return static_cast<long>(std::sqrt(dy * dy + dx * dx));
+  return TruncatedLong(std::sqrt(dy * dy + dx * dx));
 }
 
 std::string LengthText(const DicomImage& image, const ImageRect& line) {
@@ -65,9 +88,7 @@ std::string LengthText(const DicomImage& image, const ImageRect& line) {
 RegionStatistics MeasureRegion(const DicomImage& image, const RegionShape& region) {
   RegionStatistics result;
   const PixelValues values(image);
-  // Pixels outside the image are not part of any measurement.
-  const ImageRect b =
-      region.Bounds().Intersected(ImageRect{0, 0, image.PaddedColumns(), image.Rows()});
+  const ImageRect b = MeasuredBounds(image, region);
   if (b.IsEmpty() || !image.Frame()) return result;
   int64_t sum = 0;
   for (int y = b.top; y < b.bottom; ++y) {
@@ -89,8 +110,10 @@ RegionStatistics MeasureRegion(const DicomImage& image, const RegionShape& regio
     }
   }
   result.deviation = std::sqrt(squares / static_cast<double>(result.count));
-  result.area = static_cast<long>(image.RowSpacing() * image.ColumnSpacing() *
-                                  static_cast<double>(result.count));
+  if (SpacingKnown(image)) {
+    result.area = TruncatedLong(image.RowSpacing() * image.ColumnSpacing() *
+                                static_cast<double>(result.count));
+  }
   return result;
 }
 
@@ -146,8 +169,7 @@ bool CalibrateLine(DicomImage& image, const ImageRect& line, double newLengthMm)
 std::map<int64_t, int64_t> RegionHistogram(const DicomImage& image, const RegionShape& region) {
   std::map<int64_t, int64_t> histogram;
   const PixelValues values(image);
-  const ImageRect b =
-      region.Bounds().Intersected(ImageRect{0, 0, image.PaddedColumns(), image.Rows()});
+  const ImageRect b = MeasuredBounds(image, region);
   if (b.IsEmpty() || !image.Frame()) return histogram;
   for (int y = b.top; y < b.bottom; ++y) {
     for (int x = b.left; x < b.right; ++x) {

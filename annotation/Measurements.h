@@ -23,9 +23,15 @@ inline constexpr const char* kClip = "(%4d,%4d)\r\n(%4d,%4d)\r\nw:%d, h:%d";  //
 inline constexpr const char* kAngle = "Angle:%.1f";
 }  // namespace measure_text
 
+// Both pixel spacings finite and positive.
+bool SpacingKnown(const DicomImage& image);
 // "mm" when both pixel spacings are known, otherwise "Pt".
 std::string UnitSuffix(const DicomImage& image);
-// The modality value of a pixel of the current frame, truncated toward zero.
+// Truncated toward zero; values beyond the range of long saturate at its ends
+// and NaN gives 0, so that no measurement text depends on an undefined cast.
+long TruncatedLong(double value);
+// The modality value of a pixel of the current frame, truncated toward zero;
+// Inside() is true only for the image's own pixels (not the row padding).
 class PixelValues {
  public:
   explicit PixelValues(const DicomImage& image);

@@ -83,11 +83,20 @@ NarrowingAnalysis::NarrowingAnalysis(const DicomImage& image, std::vector<QPoint
 NarrowingResult NarrowingAnalysis::Analyse(const NarrowingThreshold& threshold) const {
   NarrowingResult result;
   std::vector<QPoint> firstEdges, secondEdges;
-  double sx = m_image.ColumnSpacing(), sy = m_image.RowSpacing();
-  if (sx == 0 || sy == 0) sx = sy = 1;
+  double sx = 1, sy = 1;
+  if (SpacingKnown(m_image)) {
+    sx = m_image.ColumnSpacing();
+    sy = m_image.RowSpacing();
+  }
+  const ImageRect& area = m_image.PixelArea();
+  // Outside the image (the padding of the rows included) counts as outside the band.
+  const auto valueAt = [&](QPoint p) -> int64_t {
+    if (p.x() < area.left || p.y() < area.top || p.x() >= area.right || p.y() >= area.bottom)
+      return -1;
+    return m_image.GetPixel(p.x(), p.y());
+  };
   for (const NarrowingRay& ray : m_rays) {
-    const int64_t r = std::max(
-        0, m_image.GetPixel(m_segmentStarts[ray.segment].x(), m_segmentStarts[ray.segment].y()));
+    const int64_t r = std::max<int64_t>(0, valueAt(m_segmentStarts[ray.segment]));
     int64_t low = 0, high = 0;
     if (threshold.percent) {
       low = r * (100 - threshold.value) / 100;
@@ -103,8 +112,7 @@ NarrowingResult NarrowingAnalysis::Analyse(const NarrowingThreshold& threshold) 
       const auto& points = ray.sides[side];
       edges[side] = points.back();
       for (const QPoint& p : points) {
-        // Outside the image counts as outside the band.
-        const int64_t value = m_image.GetPixel(p.x(), p.y());
+        const int64_t value = valueAt(p);
         if (value < low || value > high) {
           edges[side] = p;
           break;
@@ -126,8 +134,7 @@ NarrowingResult NarrowingAnalysis::Analyse(const NarrowingThreshold& threshold) 
 }
 
 std::string WidthText(const DicomImage& image, double width) {
-  const bool known = image.ColumnSpacing() != 0 && image.RowSpacing() != 0;
-  return Format(known ? "%.1f mm" : "%.1f pt", width);
+  return Format(SpacingKnown(image) ? "%.1f mm" : "%.1f pt", width);
 }
 
 NarrowingProfile ProfileGraph(const NarrowingResult& result, const QRect& area) {

@@ -1,5 +1,6 @@
 #!/bin/bash
-# Image pipeline benchmark: window lookup table + mapping against memcpy, and
+# Image pipeline benchmark: the window mapping of a 16-bit frame (the loop alone,
+# computed and looked up, and whole renders) against memcpy of the frame, and
 # rendering a 300-slice series against DCMTK's DicomImage, in one run.
 # Builds its own small program (linking DCMTK) so that the default build does
 # not grow. Usage: bench/image-bench.sh [BUILD_DIR]   (default build-image)

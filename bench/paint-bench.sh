@@ -1,7 +1,7 @@
 #!/bin/bash
 # Display-cell painting benchmark: the interpolated 1024 x 1024 cell against
-# the scalar bilinear baseline and Qt's smooth scaling, and a 4 x 4 grid
-# repaint, in one run. Builds its own small program so that the default
+# the exact pixel-by-pixel baseline and Qt's smooth scaling (taken in turn,
+# ratio per round), and a 4 x 4 grid repaint, in one run. Builds its own small program so that the default
 # build does not grow. Usage: bench/paint-bench.sh [BUILD_DIR] (default build-paint)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

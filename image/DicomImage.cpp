@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "ImageRegistry.h"
@@ -93,7 +94,18 @@ void DicomImage::SetAnnotations(std::unique_ptr<ImageAnnotations> annotations) {
   m_annotations = std::move(annotations);
 }
 
+namespace {
+// A spacing pair that lengths and areas can use: both finite and positive.
+// Anything else (a "nan" or "1e400" text, a negative or zero value) is kept as
+// 0 for both, the same as no spacing at all.
+void UsableSpacings(double& columnSpacing, double& rowSpacing) {
+  const auto usable = [](double v) { return std::isfinite(v) && v > 0; };
+  if (!usable(columnSpacing) || !usable(rowSpacing)) columnSpacing = rowSpacing = 0;
+}
+}  // namespace
+
 void DicomImage::SetPixelSpacing(double columnSpacing, double rowSpacing) {
+  UsableSpacings(columnSpacing, rowSpacing);
   m_columnSpacing = columnSpacing;
   m_rowSpacing = rowSpacing;
   m_geometry.columnSpacing = columnSpacing;
@@ -129,6 +141,7 @@ bool DicomImage::LoadAttributes(const DicomDataSet& ds) {
   m_rows = ds.GetUShort(0x0028, 0x0010);
   if (m_columns == 0 || m_rows == 0) return Fail("rows or columns are missing or 0");
   m_paddedColumns = (m_columns + 3) & ~3;
+  m_pixelArea = {0, 0, m_columns, m_rows};
 
   m_photometric = Trimmed(ds.GetText(0x0028, 0x0004));
   if (!PhotometricCheck()) {
@@ -162,6 +175,7 @@ bool DicomImage::LoadAttributes(const DicomDataSet& ds) {
     m_rowSpacing = std::strtod(text.c_str(), nullptr);
     const auto slash = text.find('\\');
     m_columnSpacing = slash == std::string::npos ? m_rowSpacing : std::strtod(text.c_str() + slash + 1, nullptr);
+    UsableSpacings(m_columnSpacing, m_rowSpacing);
   }
   m_numberOfFrames = IntegerText(ds, 0x0028, 0x0008, 1);
   m_modality = ds.GetText(0x0008, 0x0060);

@@ -158,6 +158,10 @@ class DicomImage {
   int Columns() const { return m_columns; }
   int Rows() const { return m_rows; }
   int PaddedColumns() const { return m_paddedColumns; }
+  // The part of every frame that holds the image's own pixels; the rest is the
+  // zero padding of the rows, which mirroring or rotating the image moves to
+  // the left or to the top. Measurements count only pixels inside it.
+  const ImageRect& PixelArea() const { return m_pixelArea; }
   const std::string& Photometric() const { return m_photometric; }
   bool Inverted() const { return m_invert; }
   int BitsAllocated() const { return m_bitsAllocated; }
@@ -289,10 +293,12 @@ class DicomImage {
   std::vector<std::string>& AppliedPresentationStates() { return m_appliedStates; }
 
   // Pixel spacing in mm: column spacing is the horizontal size of a pixel (second
-  // value of (0028,0030)), row spacing the vertical one; 0 when unknown.
+  // value of (0028,0030)), row spacing the vertical one; 0 when unknown. Both
+  // are 0 when either is not a finite positive number ("nan", "inf", "1e400",
+  // "-0.5"): such a spacing counts as missing, so measurements use pixels.
   double ColumnSpacing() const { return m_columnSpacing; }
   double RowSpacing() const { return m_rowSpacing; }
-  // A line calibration sets both.
+  // A line calibration sets both; a pair that is not usable clears both.
   void SetPixelSpacing(double columnSpacing, double rowSpacing);
 
   // Image state record: written for the film program and read back.
@@ -340,6 +346,7 @@ class DicomImage {
   int m_columns = 0;
   int m_rows = 0;
   int m_paddedColumns = 0;
+  ImageRect m_pixelArea;
   std::string m_photometric;
   bool m_invert = false;
   int m_bitsAllocated = 0;

@@ -69,6 +69,18 @@ ImageRect MoveRect(const ImageRect& r, int code, int columns, int rows) {
   }
 }
 
+// The image's own pixels after a transform, exactly where MovePixels puts them
+// (unlike MoveRect, whose top-bottom mirror of an odd row count is one row off).
+ImageRect MovePixelArea(const ImageRect& r, int code, int columns, int rows) {
+  switch (code) {
+    case 1: return {columns - r.right, r.top, columns - r.left, r.bottom};
+    case 2: return {r.left, rows - r.bottom, r.right, rows - r.top};
+    case 3: return {r.top, columns - r.right, r.bottom, columns - r.left};
+    case 4: return {rows - r.bottom, r.left, rows - r.top, r.right};
+    default: return r;
+  }
+}
+
 }  // namespace
 
 bool DicomImage::ReshapeFrames(std::vector<FrameBuffer> frames, int columns, int paddedColumns,
@@ -83,6 +95,7 @@ bool DicomImage::ReshapeFrames(std::vector<FrameBuffer> frames, int columns, int
   m_columns = columns;
   m_paddedColumns = paddedColumns;
   m_rows = rows;
+  m_pixelArea = {0, 0, columns, rows};
   if (m_currentFrame >= FrameCount()) m_currentFrame = 0;
   InvalidateBitmap();
   return true;
@@ -115,6 +128,7 @@ bool DicomImage::ApplyTransform(int32_t code) {
     std::swap(m_geometry.rowSpacing, m_geometry.columnSpacing);
   }
   m_sourceRect = MoveRect(m_sourceRect, code, columns, rows);
+  m_pixelArea = MovePixelArea(m_pixelArea, code, columns, rows);
   MoveOrientationLabels(m_display.orientation, code);
   if (!m_transforms.empty() && m_transforms.back() == InverseTransform(code)) {
     m_transforms.pop_back();

@@ -7,6 +7,7 @@
 #include "ByteWriter.h"
 #include "PaletteSegment.h"
 #include "WindowLookupTable.h"
+#include "WindowMapping.h"
 
 namespace tolmar {
 
@@ -18,31 +19,15 @@ int Round(double v) {
 }
 
 template <class Pixel>
-void MapRow(const Pixel* source, uint8_t* target, int count, const uint8_t* table) {
-  // Eight lookups gathered into one 64-bit store: the lookups are independent
-  // and the single store halves the work of the byte-at-a-time loop.
-  int x = 0;
-  for (; x + 8 <= count; x += 8) {
-    const uint64_t packed =
-        uint64_t{table[source[x]]} | (uint64_t{table[source[x + 1]]} << 8) |
-        (uint64_t{table[source[x + 2]]} << 16) | (uint64_t{table[source[x + 3]]} << 24) |
-        (uint64_t{table[source[x + 4]]} << 32) | (uint64_t{table[source[x + 5]]} << 40) |
-        (uint64_t{table[source[x + 6]]} << 48) | (uint64_t{table[source[x + 7]]} << 56);
-    std::memcpy(target + x, &packed, sizeof packed);
-  }
-  for (; x < count; ++x) target[x] = table[source[x]];
-}
-
-template <class Pixel>
 void MapFrame(const uint8_t* frameBytes, int paddedColumns, int rows, DibBitmap& bitmap,
-              const ImageRect* rect, const uint8_t* table) {
+              const ImageRect* rect, const WindowMapping& mapping, const uint8_t* table) {
   const auto* frame = reinterpret_cast<const Pixel*>(frameBytes);
   const int width = bitmap.Width(), height = bitmap.Height();
   const bool sameSize = width == paddedColumns && height == rows;
   const bool hasRect = rect && !rect->IsEmpty();
   if (sameSize && !hasRect) {
     for (int y = 0; y < rows; ++y) {
-      MapRow(frame + static_cast<size_t>(y) * paddedColumns, bitmap.Row(y), paddedColumns, table);
+      mapping.Map(frame + static_cast<size_t>(y) * paddedColumns, bitmap.Row(y), static_cast<size_t>(paddedColumns));
     }
     return;
   }
@@ -50,8 +35,8 @@ void MapFrame(const uint8_t* frameBytes, int paddedColumns, int rows, DibBitmap&
     const ImageRect part = rect->Normalised().Intersected({0, 0, paddedColumns, rows});
     if (part.IsEmpty()) return;
     for (int y = part.top; y < part.bottom; ++y) {
-      MapRow(frame + static_cast<size_t>(y) * paddedColumns + part.left, bitmap.Row(y) + part.left,
-             part.Width(), table);
+      mapping.Map(frame + static_cast<size_t>(y) * paddedColumns + part.left, bitmap.Row(y) + part.left,
+                  static_cast<size_t>(part.Width()));
     }
     return;
   }
@@ -210,13 +195,16 @@ std::unique_ptr<DibBitmap> GreyImage::CreateBitmap(int width, int height) const 
 bool GreyImage::RenderToDib(DibBitmap& bitmap, const ImageRect* rect) const {
   const auto* frame = Frame();
   if (!frame || bitmap.BitsPerPixel() != 8 || frame->size() < StoredFrameSize()) return false;
-  WindowLookupTable table;
+  // One table per thread, rebuilt in place: a fresh 64 KB table for every
+  // render costs a third as much again as the mapping itself.
+  thread_local WindowLookupTable table;
   table.Build(m_centre, m_width, LookupTableSize(), LookupTableCapacity());
   FillPalette(bitmap);
+  const WindowMapping mapping(table);
   if (m_bytesPerPixel == 1) {
-    MapFrame<uint8_t>(frame->data(), m_paddedColumns, m_rows, bitmap, rect, table.Data());
+    MapFrame<uint8_t>(frame->data(), m_paddedColumns, m_rows, bitmap, rect, mapping, table.Data());
   } else {
-    MapFrame<uint16_t>(frame->data(), m_paddedColumns, m_rows, bitmap, rect, table.Data());
+    MapFrame<uint16_t>(frame->data(), m_paddedColumns, m_rows, bitmap, rect, mapping, table.Data());
   }
   return true;
 }

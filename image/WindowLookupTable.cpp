@@ -15,6 +15,7 @@ void WindowLookupTable::Build(int centre, int width, int size, int capacity) {
   const int oddWidth = (width % 2 == 0) ? width + 1 : width;
   const int lo = std::clamp(centre - oddWidth / 2, 0, size);
   const int hi = std::clamp(centre + oddWidth / 2, 0, size);
+  m_ramp = WindowRamp{centre, width, lo, hi};
   uint8_t* table = m_table.data();
   std::memset(table, 0, static_cast<size_t>(lo));
   for (int i = lo; i < hi; ++i) {

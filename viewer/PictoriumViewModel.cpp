@@ -26,11 +26,15 @@ void ZeroTogether(int& rows, int& columns) {
 
 // A mouse change times the "MouseMulti" factor, held within int range
 // whatever the profile says.
-int Multiplied(int value, int factor) {
-  const int64_t product = int64_t{value} * factor;
-  return static_cast<int>(std::clamp<int64_t>(product, std::numeric_limits<int>::min(),
+int Saturated(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
                                               std::numeric_limits<int>::max()));
 }
+
+int Multiplied(int value, int factor) { return Saturated(int64_t{value} * factor); }
+
+// A drag's running total, held within int range however long the drag.
+void Accumulate(int& total, int change) { total = Saturated(int64_t{total} + change); }
 
 }  // namespace
 
@@ -786,8 +790,8 @@ void PictoriumViewModel::MouseMove(const QPoint& point, bool ctrl) {
       OperationArgument centre{dy};
       changed = RunImageOperation(*image, operation::kWidthBy, width);
       changed = RunImageOperation(*image, operation::kCentreBy, centre) || changed;
-      m_totalX += dx;
-      m_totalY += dy;
+      Accumulate(m_totalX, dx);
+      Accumulate(m_totalY, dy);
       break;
     }
     case DragRole::Pan: {
@@ -801,8 +805,8 @@ void PictoriumViewModel::MouseMove(const QPoint& point, bool ctrl) {
       RunImageOperation(*image, operation::kGetPan, after);
       // Only the move that took effect counts: past the image edge the
       // centre stops, and the others must not travel further than it did.
-      m_totalX += before.x - after.x;
-      m_totalY += before.y - after.y;
+      Accumulate(m_totalX, before.x - after.x);
+      Accumulate(m_totalY, before.y - after.y);
       break;
     }
     case DragRole::Zoom: {
@@ -812,7 +816,7 @@ void PictoriumViewModel::MouseMove(const QPoint& point, bool ctrl) {
       changed = RunImageOperation(*image, operation::kZoomBy, step);
       OperationArgument after;
       RunImageOperation(*image, operation::kGetZoom, after);
-      m_totalX += after.value - get.value;
+      Accumulate(m_totalX, after.value - get.value);
       break;
     }
     case DragRole::Drawing:

@@ -1,6 +1,7 @@
 // Image pipeline benchmarks, each side by side with a reference in one run:
-//  1. window lookup table + mapping one 512 x 512 16-bit frame into an 8-bit
-//     bitmap, against memcpy of the same frame;
+//  1. mapping one 512 x 512 16-bit frame through a window into 8-bit grey
+//     levels (the loop alone, computed and looked up, and whole renders with a
+//     new window each), against memcpy of the same frame;
 //  2. rendering every slice of a series from its files, against DCMTK's
 //     DicomImage doing the same in process.
 #include <dcmtk/dcmimgle/dcmimage.h>
@@ -16,6 +17,8 @@
 #include "dicom/DicomCodec.h"
 #include "image/GreyImage.h"
 #include "image/ImageFactory.h"
+#include "image/WindowLookupTable.h"
+#include "image/WindowMapping.h"
 
 namespace {
 
@@ -44,29 +47,79 @@ int WindowBench(const std::string& file) {
   auto image = dataSet ? tolmar::BuildImage(file, *dataSet, 1, {}, reason) : nullptr;
   auto* grey = dynamic_cast<tolmar::GreyImage*>(image.get());
   if (!grey || grey->BytesPerPixel() != 2) {
-    std::fprintf(stderr, "image-bench: %s: not a 16-bit grey image (%s)\n", file.c_str(), reason.c_str());
+    std::fprintf(stderr, "image-bench: %s: not a 16-bit grey image (%s)\n", file.c_str(),
+                 reason.c_str());
     return 1;
   }
   auto bitmap = grey->CreateBitmap(-1, -1);
   const auto& frame = *grey->Frame();
   std::vector<uint8_t> copy(frame.size());
-  constexpr int kRepeats = 200;
+  tolmar::WindowLookupTable table;
+  table.Build(grey->Centre(), grey->Width(), grey->LookupTableSize(), 65536);
+  const auto* pixels = reinterpret_cast<const uint16_t*>(frame.data());
+  const size_t count = frame.size() / 2;
+  std::vector<uint8_t> mapped(count);
+  const tolmar::WindowMapping computed(table), lookedUp(table, tolmar::WindowMapping::Limit::Table);
   volatile uint8_t sink = 0;
-  const double ours = Median(7, [&] {
-    for (int i = 0; i < kRepeats; ++i) {
-      grey->SetWindow(400 + (i & 7), 40);  // a new table every time
-      grey->RenderToDib(*bitmap, nullptr);
-      sink = sink + bitmap->Bits()[i];
-    }
-  }) / kRepeats;
-  const double copyTime = Median(7, [&] {
-    for (int i = 0; i < kRepeats; ++i) {
+  // The four are timed in turn within each round (50 repeats each), so that a
+  // change of the machine's load hits them alike; each ratio is taken within
+  // its round and the medians over the rounds are printed.
+  constexpr int kRounds = 21, kRepeats = 50;
+  auto timed = [&](auto body) {
+    const auto start = Clock::now();
+    for (int i = 0; i < kRepeats; ++i) body(i);
+    return Seconds(start) / kRepeats;
+  };
+  std::vector<double> copyTimes, mapTimes, tableTimes, renderTimes, mapRatios, tableRatios,
+      renderRatios;
+  for (int round = 0; round < kRounds; ++round) {
+    const double c = timed([&](int i) {
       std::memcpy(copy.data(), frame.data(), frame.size());
       sink = sink + copy[static_cast<size_t>(i)];
-    }
-  }) / kRepeats;
-  std::printf("window+map %dx%d 16-bit frame: %.1f us; memcpy of the frame (%zu bytes): %.1f us; ratio %.1f (goal <= 10)\n",
-              grey->PaddedColumns(), grey->Rows(), ours * 1e6, copyTime * 1e6, frame.size(), ours / copyTime);
+    });
+    // The mapping loop alone, over the frame into a bitmap-sized buffer.
+    const double m = timed([&](int i) {
+      computed.Map(pixels, mapped.data(), count);
+      sink = sink + mapped[static_cast<size_t>(i)];
+    });
+    const double t = timed([&](int i) {
+      lookedUp.Map(pixels, mapped.data(), count);
+      sink = sink + mapped[static_cast<size_t>(i)];
+    });
+    // Whole renders: a new window (hence a new table) every time, the
+    // palette, and the mapping of every row into the bitmap.
+    const double r = timed([&](int i) {
+      grey->SetWindow(400 + (i & 7), 40);
+      grey->RenderToDib(*bitmap, nullptr);
+      sink = sink + bitmap->Bits()[i];
+    });
+    copyTimes.push_back(c);
+    mapTimes.push_back(m);
+    tableTimes.push_back(t);
+    renderTimes.push_back(r);
+    mapRatios.push_back(m / c);
+    tableRatios.push_back(t / c);
+    renderRatios.push_back(r / c);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("%dx%d 16-bit frame (%zu bytes), window %d/%d, mapping path: %s; medians of %d rounds\n",
+              grey->PaddedColumns(), grey->Rows(), frame.size(), grey->Centre(), grey->Width(),
+              computed.Path16() == tolmar::WindowMapping::Path::RampAvx512
+                  ? "computed from the ramp (AVX-512BW)"
+              : computed.Path16() == tolmar::WindowMapping::Path::RampAvx2
+                  ? "computed from the ramp (AVX2)"
+                  : "table lookup",
+              kRounds);
+  std::printf("memcpy of the frame:               %8.1f us\n", median(copyTimes) * 1e6);
+  std::printf("mapping loop (default path):       %8.1f us  ratio to memcpy %.2f (goal <= 3)\n",
+              median(mapTimes) * 1e6, median(mapRatios));
+  std::printf("mapping loop (table lookup):       %8.1f us  ratio to memcpy %.2f\n",
+              median(tableTimes) * 1e6, median(tableRatios));
+  std::printf("SetWindow + RenderToDib (whole):   %8.1f us  ratio to memcpy %.2f\n",
+              median(renderTimes) * 1e6, median(renderRatios));
   return 0;
 }
 
@@ -102,10 +155,12 @@ int SeriesBench(const std::string& folder) {
       if (pixels) dcmtkSum += pixels[image.getOutputDataSize(8) / 2];
     }
   });
-  std::printf("render %zu slices from files: ours %.1f ms (%.2f ms/slice); DCMTK DicomImage %.1f ms (%.2f ms/slice); "
-              "DCMTK/ours %.2f (goal >= 2)\n",
-              files.size(), ours * 1e3, ours * 1e3 / files.size(), dcmtk * 1e3, dcmtk * 1e3 / files.size(),
-              dcmtk / ours);
+  std::printf(
+      "render %zu slices from files: ours %.1f ms (%.2f ms/slice); DCMTK DicomImage %.1f ms (%.2f "
+      "ms/slice); "
+      "DCMTK/ours %.2f (goal >= 2)\n",
+      files.size(), ours * 1e3, ours * 1e3 / files.size(), dcmtk * 1e3, dcmtk * 1e3 / files.size(),
+      dcmtk / ours);
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ViewerFixtures.h"
 #include "viewer/CPictoriumDoc.h"
 #include "viewer/ImageOperations.h"
@@ -338,6 +340,24 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"ZoomToolCtrlThroughout", MouseButton::Left, false, Tool::Zoom, true, true,
                  Measured::Zoom, {115, 0}, {115, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CtrlDrag, AHugeFactorSaturatesInsteadOfWrappingAround) {
+  // Two moves of 10 with a factor of 2^31 - 1 are each more than an int holds;
+  // the totals stay at the largest int, so every image ends at the widest
+  // window (the 12-bit table's 4096) and the highest centre (stored 4095, read
+  // as 4095 - 1000 = 3095 with the CT intercept), where a wrapped, negative
+  // total would have given the narrowest.
+  ViewSettings settings = m_view.CurrentSettings();
+  settings.mouseMultiplier = std::numeric_limits<int>::max();
+  m_view.SetMouseSettings(settings);
+  const QPoint start = CentreOf(0);
+  ASSERT_TRUE(m_view.MousePress(MouseButton::Right, start, false, true));
+  m_view.MouseMove(start + QPoint(10, 10), true);
+  m_view.MouseMove(start + QPoint(20, 20), true);
+  m_view.MouseRelease(MouseButton::Right, start + QPoint(20, 20), true);
+  for (int cell = 0; cell < 3; ++cell)
+    EXPECT_EQ(StateOf(cell, Measured::Window), std::make_pair(4096, 3095)) << "cell " << cell;
+}
 
 TEST_F(CtrlDrag, OthersPanOnlyAsFarAsTheCurrentImageCouldGo) {
   // The current image's centre is 2 pixels from its left edge: a drag 10 to
