@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringDecoder>
 
-#include "image/ByteWriter.h"
 
 namespace tolmar {
 

@@ -4,9 +4,10 @@
 #include <algorithm>
 
 #include "AnnotationStyle.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "DrawObjList.h"
 #include "DrawText.h"
-#include "image/ByteWriter.h"
 #include "image/DicomImage.h"
 
 namespace tolmar {

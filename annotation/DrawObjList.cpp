@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "DrawEllipse.h"
 #include "DrawLine.h"
 #include "DrawPoly.h"
@@ -10,7 +12,6 @@
 #include "DrawRoundRect.h"
 #include "DrawText.h"
 #include "ImageAnnotationLoader.h"
-#include "image/ByteWriter.h"
 #include "image/DicomImage.h"
 #include "image/ImageComment.h"
 

@@ -5,11 +5,12 @@
 #include <algorithm>
 
 #include "AnnotationStyle.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "DrawEllipse.h"
 #include "DrawLine.h"
 #include "DrawText.h"
 #include "Measurements.h"
-#include "image/ByteWriter.h"
 
 namespace tolmar {
 

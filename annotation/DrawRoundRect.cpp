@@ -3,9 +3,10 @@
 #include <QPainter>
 
 #include "AnnotationStyle.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "DrawEllipse.h"
 #include "Measurements.h"
-#include "image/ByteWriter.h"
 
 namespace tolmar {
 

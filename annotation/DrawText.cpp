@@ -6,8 +6,9 @@
 #include <cmath>
 
 #include "AnnotationStyle.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "DrawArchive.h"
-#include "image/ByteWriter.h"
 
 namespace tolmar {
 

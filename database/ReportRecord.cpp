@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "database/ByteCodec.h"
+#include "database/TextCut.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "database/StudyRecord.h"
 
 namespace tolmar::db {
@@ -101,37 +103,41 @@ std::array<std::string*, REPORT_RECORD::kMemoCount> REPORT_RECORD::Memos() {
 std::vector<uint8_t> REPORT_RECORD::FixedPartBytes() const {
   std::vector<uint8_t> out;
   out.reserve(kFixedSize);
-  ByteWriter writer(out);
-  writer.WriteInt32(F_RPT_ID);
-  writer.WriteInt32(F_STU_ID);
-  writer.WriteInt32(F_FMT_ID);
-  writer.WriteInt32(F_RPT_FLAG);
-  writer.WriteFixedText(F_RPT_UID, kUidSize);
-  writer.WriteFixedText(F_RPT_WRITE_DATE, kDateSize);
-  writer.WriteFixedText(F_RPT_AUDIT_DATE, kDateSize);
-  writer.WriteFixedText(F_RPT_WRITER, kUserSize);
-  writer.WriteFixedText(F_RPT_AUDITOR, kUserSize);
-  for (const auto& spare : F_RPT_SPARE) writer.WriteFixedText(spare, kSpareSize);
+  ByteWriter writer(std::move(out));
+  // A text field holds at most its size less one byte, cut between characters, and a NUL.
+  const auto fixedText = [&writer](const std::string& text, size_t size) {
+    writer.FixedText(CutText(text, size - 1), size);
+  };
+  writer.I32(F_RPT_ID);
+  writer.I32(F_STU_ID);
+  writer.I32(F_FMT_ID);
+  writer.I32(F_RPT_FLAG);
+  fixedText(F_RPT_UID, kUidSize);
+  fixedText(F_RPT_WRITE_DATE, kDateSize);
+  fixedText(F_RPT_AUDIT_DATE, kDateSize);
+  fixedText(F_RPT_WRITER, kUserSize);
+  fixedText(F_RPT_AUDITOR, kUserSize);
+  for (const auto& spare : F_RPT_SPARE) fixedText(spare, kSpareSize);
   // Two bytes that align the floating fields on eight bytes.
-  writer.WriteZeros(kReservedSize);
-  for (double spare : F_RPT_SPARE_NUM) writer.WriteDouble(spare);
-  return out;
+  writer.Zeros(kReservedSize);
+  for (double spare : F_RPT_SPARE_NUM) writer.F64(spare);
+  return writer.Take();
 }
 
 bool REPORT_RECORD::ReadFixedPart(std::span<const uint8_t> bytes) {
   if (bytes.size() < kFixedSize) return false;
   REPORT_RECORD parsed;
   ByteReader reader(bytes.first(kFixedSize));
-  bool ok = reader.ReadInt32(parsed.F_RPT_ID) && reader.ReadInt32(parsed.F_STU_ID) &&
-            reader.ReadInt32(parsed.F_FMT_ID) && reader.ReadInt32(parsed.F_RPT_FLAG) &&
-            reader.ReadFixedText(kUidSize, parsed.F_RPT_UID) &&
-            reader.ReadFixedText(kDateSize, parsed.F_RPT_WRITE_DATE) &&
-            reader.ReadFixedText(kDateSize, parsed.F_RPT_AUDIT_DATE) &&
-            reader.ReadFixedText(kUserSize, parsed.F_RPT_WRITER) &&
-            reader.ReadFixedText(kUserSize, parsed.F_RPT_AUDITOR);
-  for (auto& spare : parsed.F_RPT_SPARE) ok = ok && reader.ReadFixedText(kSpareSize, spare);
+  bool ok = reader.I32(parsed.F_RPT_ID) && reader.I32(parsed.F_STU_ID) &&
+            reader.I32(parsed.F_FMT_ID) && reader.I32(parsed.F_RPT_FLAG) &&
+            reader.FixedText(kUidSize, parsed.F_RPT_UID) &&
+            reader.FixedText(kDateSize, parsed.F_RPT_WRITE_DATE) &&
+            reader.FixedText(kDateSize, parsed.F_RPT_AUDIT_DATE) &&
+            reader.FixedText(kUserSize, parsed.F_RPT_WRITER) &&
+            reader.FixedText(kUserSize, parsed.F_RPT_AUDITOR);
+  for (auto& spare : parsed.F_RPT_SPARE) ok = ok && reader.FixedText(kSpareSize, spare);
   ok = ok && reader.Skip(kReservedSize);
-  for (double& spare : parsed.F_RPT_SPARE_NUM) ok = ok && reader.ReadDouble(spare);
+  for (double& spare : parsed.F_RPT_SPARE_NUM) ok = ok && reader.F64(spare);
   if (!ok) return false;
   // The fixed part carries no texts of its own beyond its fields; keep ours.
   auto memos = Memos();
@@ -142,14 +148,11 @@ bool REPORT_RECORD::ReadFixedPart(std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> REPORT_RECORD::ToBytes() const {
-  std::vector<uint8_t> out = FixedPartBytes();
-  ByteWriter writer(out);
+  ByteWriter writer(FixedPartBytes());
   for (const std::string* memo : Memos()) {
-    const std::string cut = CutText(*memo, kMaxCountedText);
-    writer.WriteUInt32(static_cast<uint32_t>(cut.size()));
-    writer.WriteBytes(cut);
+    writer.CountedText(CutText(*memo, kMaxCountedText), kMaxCountedText);
   }
-  return out;
+  return writer.Take();
 }
 
 bool REPORT_RECORD::FromBytes(std::span<const uint8_t> bytes, size_t* consumed) {
@@ -157,9 +160,7 @@ bool REPORT_RECORD::FromBytes(std::span<const uint8_t> bytes, size_t* consumed) 
   if (!parsed.ReadFixedPart(bytes)) return false;
   ByteReader reader(bytes.subspan(kFixedSize));
   for (std::string* memo : parsed.Memos()) {
-    uint32_t length = 0;
-    if (!reader.ReadUInt32(length) || length > kMaxCountedText) return false;
-    if (!reader.ReadBytes(length, *memo)) return false;
+    if (!reader.CountedText(*memo, kMaxCountedText)) return false;
   }
   if (consumed) *consumed = kFixedSize + reader.Position();
   *this = std::move(parsed);

@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstring>
 
-#include "database/ByteCodec.h"
+#include "database/TextCut.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 
 namespace tolmar::db {
 namespace {
@@ -68,7 +70,7 @@ std::optional<RecordField> STUDY_RECORD::FindField(int columnId) {
 int32_t STUDY_RECORD::GetInteger(int columnId) const {
   const auto field = FindField(columnId);
   if (!field || field->kind != RecordFieldKind::Integer) return 0;
-  const int32_t value = GetInt32At(m_bytes, field->offset);
+  const int32_t value = ReadI32At(m_bytes, field->offset);
   if (columnId == 134 && (value < 0 || value > 100)) return 0;
   return value;
 }
@@ -76,7 +78,7 @@ int32_t STUDY_RECORD::GetInteger(int columnId) const {
 bool STUDY_RECORD::SetInteger(int columnId, int32_t value) {
   const auto field = FindField(columnId);
   if (!field || field->kind != RecordFieldKind::Integer) return false;
-  PutInt32At(m_bytes, field->offset, value);
+  WriteI32At(m_bytes, field->offset, value);
   return true;
 }
 

@@ -1,28 +1,22 @@
 #include "IconReader.h"
 
-#include "FileAccess.h"
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
+
+#include "ByteReader.h"
+#include "ByteWriter.h"
+#include "FileAccess.h"
 
 namespace tolmar {
 
 namespace {
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  PutU16(out, static_cast<uint16_t>(v));
-  PutU16(out, static_cast<uint16_t>(v >> 16));
+// A reader from offset `at` on; every read fails when `at` lies past the end.
+ByteReader ReaderAt(std::span<const uint8_t> bytes, size_t at) {
+  return ByteReader(at <= bytes.size() ? bytes.subspan(at) : std::span<const uint8_t>());
 }
 
 bool Fail(DicomError* error, const std::string& what, uint64_t at) {
@@ -37,61 +31,65 @@ struct Header {
   size_t size;  // header bytes
 };
 
-bool ReadHeader(const uint8_t* data, size_t size, size_t at, bool explicitVr, Header& h) {
-  if (at + 8 > size) return false;
-  h.group = U16(data + at);
-  h.element = U16(data + at + 2);
+bool ReadHeader(std::span<const uint8_t> bytes, size_t at, bool explicitVr, Header& h) {
+  ByteReader r = ReaderAt(bytes, at);
+  if (!r.U16(h.group) || !r.U16(h.element)) return false;
   if (!explicitVr) {
-    h.length = U32(data + at + 4);
     h.size = 8;
-    return true;
+    return r.U32(h.length);
   }
-  const char a = static_cast<char>(data[at + 4]);
-  const char b = static_cast<char>(data[at + 5]);
+  uint8_t a = 0;
+  uint8_t b = 0;
+  if (!r.U8(a) || !r.U8(b)) return false;
   const bool longLength =
       (a == 'O' && (b == 'B' || b == 'W' || b == 'F' || b == 'D' || b == 'L')) ||
       (a == 'S' && b == 'Q') || (a == 'U' && (b == 'N' || b == 'T'));
   if (longLength) {
-    if (at + 12 > size) return false;
-    h.length = U32(data + at + 8);
     h.size = 12;
-  } else {
-    h.length = U16(data + at + 6);
-    h.size = 8;
+    return r.Skip(2) && r.U32(h.length);
   }
+  uint16_t shortLength = 0;
+  if (!r.U16(shortLength)) return false;
+  h.length = shortLength;
+  h.size = 8;
   return true;
 }
 
 // Form (b): marker, width, height, then width x height grey bytes (top row first).
-bool GreyIconToDib(const uint8_t* value, uint32_t length, std::vector<uint8_t>& dib) {
-  if (length < 6) return false;
-  const uint32_t width = U16(value + 2);
-  const uint32_t height = U16(value + 4);
-  if (width == 0 || height == 0 || static_cast<uint64_t>(width) * height > length - 6) return false;
-  const uint32_t stride = (width + 3) & ~3u;
-  dib.clear();
-  dib.reserve(40 + 1024 + static_cast<size_t>(stride) * height);
-  PutU32(dib, 40);
-  PutU32(dib, width);
-  PutU32(dib, height);  // positive: bottom-up rows
-  PutU16(dib, 1);
-  PutU16(dib, 8);
-  PutU32(dib, 0);
-  PutU32(dib, stride * height);
-  PutU32(dib, 0);
-  PutU32(dib, 0);
-  PutU32(dib, 256);
-  PutU32(dib, 0);
+bool GreyIconToDib(std::span<const uint8_t> value, std::vector<uint8_t>& dib) {
+  ByteReader r(value);
+  uint16_t width = 0;
+  uint16_t height = 0;
+  if (!r.Skip(2) || !r.U16(width) || !r.U16(height)) return false;
+  if (width == 0 || height == 0 || static_cast<uint64_t>(width) * height > r.Remaining()) return false;
+  const std::span<const uint8_t> pixels = r.Take(static_cast<size_t>(width) * height);
+  const uint32_t stride = (width + 3u) & ~3u;
+  std::vector<uint8_t> start;
+  start.reserve(40 + 1024 + static_cast<size_t>(stride) * height);
+  ByteWriter w(std::move(start));
+  w.U32(40);
+  w.U32(width);
+  w.U32(height);  // positive: bottom-up rows
+  w.U16(1);
+  w.U16(8);
+  w.U32(0);
+  w.U32(stride * height);
+  w.U32(0);
+  w.U32(0);
+  w.U32(256);
+  w.U32(0);
   for (int i = 0; i < 256; ++i) {
     const auto v = static_cast<uint8_t>(i);
-    dib.insert(dib.end(), {v, v, v, 0});
+    w.U8(v);
+    w.U8(v);
+    w.U8(v);
+    w.U8(0);
   }
-  const uint8_t* pixels = value + 6;
   for (uint32_t row = height; row-- > 0;) {
-    dib.insert(dib.end(), pixels + static_cast<size_t>(row) * width,
-               pixels + static_cast<size_t>(row + 1) * width);
-    dib.insert(dib.end(), stride - width, 0);
+    w.Bytes(pixels.subspan(static_cast<size_t>(row) * width, width));
+    w.Zeros(stride - width);
   }
+  dib = w.Take();
   return true;
 }
 
@@ -99,6 +97,7 @@ bool GreyIconToDib(const uint8_t* value, uint32_t length, std::vector<uint8_t>& 
 
 bool ReadDicomIconFromMemory(const uint8_t* data, size_t size, std::vector<uint8_t>& packedDib,
                              DicomError* error) {
+  const std::span<const uint8_t> bytes(data, size);
   size_t at = 0;
   if (size >= 132 && std::memcmp(data + 128, "DICM", 4) == 0) {
     int sum = 0;
@@ -108,15 +107,16 @@ bool ReadDicomIconFromMemory(const uint8_t* data, size_t size, std::vector<uint8
   }
   // Walk the low groups by their group lengths, up to group 0007.
   while (at + 8 <= size) {
-    const uint16_t group = U16(data + at);
+    uint16_t group = 0;
+    ReaderAt(bytes, at).U16(group);
     if (group > 0x0007) break;
     const bool explicitVr = data[at + 4] == 'U' && data[at + 5] == 'L';
     Header h{};
-    if (!ReadHeader(data, size, at, explicitVr, h) || h.element != 0x0000 || h.length != 4 ||
-        at + h.size + 4 > size) {
+    uint32_t groupLength = 0;
+    if (!ReadHeader(bytes, at, explicitVr, h) || h.element != 0x0000 || h.length != 4 ||
+        !ReaderAt(bytes, at + h.size).U32(groupLength)) {
       return Fail(error, "group without a group length", at);
     }
-    const uint32_t groupLength = U32(data + at + h.size);
     at += h.size + 4;
     if (groupLength > size - at) return Fail(error, "group runs past the end of the file", at);
     if (group != 0x0007) {
@@ -126,7 +126,7 @@ bool ReadDicomIconFromMemory(const uint8_t* data, size_t size, std::vector<uint8
     const size_t end = at + groupLength;
     while (at < end) {
       Header e{};
-      if (!ReadHeader(data, end, at, explicitVr, e)) break;
+      if (!ReadHeader(bytes.first(end), at, explicitVr, e)) break;
       const size_t valueAt = at + e.size;
       if (e.length > end - valueAt) return Fail(error, "icon element runs past its group", at);
       if (e.group == 0x0007 && e.element == 0x0001) {
@@ -135,7 +135,9 @@ bool ReadDicomIconFromMemory(const uint8_t* data, size_t size, std::vector<uint8
           packedDib.assign(value + 5, value + e.length);
           return true;
         }
-        if (e.length >= 6 && U16(value) == 0x7875 && GreyIconToDib(value, e.length, packedDib)) {
+        uint16_t marker = 0;
+        const std::span<const uint8_t> icon = bytes.subspan(valueAt, e.length);
+        if (ByteReader(icon).U16(marker) && marker == 0x7875 && GreyIconToDib(icon, packedDib)) {
           return true;
         }
         return Fail(error, "icon in an unknown form", at);

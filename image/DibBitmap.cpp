@@ -4,7 +4,8 @@
 #include <QRect>
 #include <cstring>
 
-#include "ByteWriter.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 
 namespace tolmar {
 

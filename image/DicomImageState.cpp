@@ -2,7 +2,8 @@
 // image's file path to the film program and read back there.
 #include <limits>
 
-#include "ByteWriter.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "DicomImage.h"
 #include "DisplaySettings.h"
 

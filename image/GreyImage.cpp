@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "ByteWriter.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "PaletteSegment.h"
 #include "WindowLookupTable.h"
 #include "WindowMapping.h"

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "ByteWriter.h"
 #include "CategoryImage.h"
+#include "dicom/ByteWriter.h"
 
 namespace tolmar {
 

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "ByteWriter.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 
 namespace tolmar {
 

@@ -6,7 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "ByteWriter.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 
 namespace tolmar {
 

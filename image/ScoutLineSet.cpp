@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ByteWriter.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 
 namespace tolmar {
 

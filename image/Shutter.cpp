@@ -5,7 +5,8 @@
 #include <QRect>
 #include <cstdlib>
 
-#include "ByteWriter.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "dicom/DicomDataSet.h"
 
 namespace tolmar {

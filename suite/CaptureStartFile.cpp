@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "suite/ByteReader.h"
-#include "suite/ByteWriter.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "suite/RecordBlocks.h"
 
 namespace tolmar::suite {
@@ -11,13 +11,13 @@ namespace tolmar::suite {
 StartFileError CaptureStartFile::Encode(std::vector<std::uint8_t>& out) const {
   if (studyBlock.size() != kStudyRecordSize) return StartFileError::BadBlockSize;
   ByteWriter writer;
-  writer.WriteI32(static_cast<std::int32_t>(kind));
-  writer.WriteI32(commandNumber);
-  if (!writer.WriteCountedText(functionName, kMaxCountedTextLength) ||
-      !writer.WriteCountedText(deviceText, kMaxCountedTextLength))
+  writer.I32(static_cast<std::int32_t>(kind));
+  writer.I32(commandNumber);
+  if (!writer.CountedText(functionName, kMaxCountedTextLength) ||
+      !writer.CountedText(deviceText, kMaxCountedTextLength))
     return StartFileError::TextTooLong;
-  writer.WriteBytes(studyBlock);
-  out = writer.TakeBytes();
+  writer.Bytes(studyBlock);
+  out = writer.Take();
   return StartFileError::None;
 }
 
@@ -26,16 +26,16 @@ StartFileError CaptureStartFile::Decode(std::span<const std::uint8_t> bytes,
   ByteReader reader(bytes);
   CaptureStartFile file;
   std::int32_t kind = 0;
-  if (!reader.ReadI32(kind) || !reader.ReadI32(file.commandNumber))
+  if (!reader.I32(kind) || !reader.I32(file.commandNumber))
     return StartFileError::Truncated;
   file.kind = static_cast<CaptureKind>(kind);
   for (std::string* text : {&file.functionName, &file.deviceText}) {
     std::uint32_t length = 0;
-    if (!reader.ReadU32(length)) return StartFileError::Truncated;
+    if (!reader.U32(length)) return StartFileError::Truncated;
     if (length > kMaxCountedTextLength) return StartFileError::TextTooLong;
-    if (!reader.ReadBytes(length, *text)) return StartFileError::Truncated;
+    if (!reader.Bytes(length, *text)) return StartFileError::Truncated;
   }
-  if (!reader.ReadBytes(kStudyRecordSize, file.studyBlock)) return StartFileError::Truncated;
+  if (!reader.Bytes(kStudyRecordSize, file.studyBlock)) return StartFileError::Truncated;
   out = std::move(file);
   return StartFileError::None;
 }

@@ -1,7 +1,7 @@
 #include "suite/ViewerStartFile.h"
 
-#include "suite/ByteReader.h"
-#include "suite/ByteWriter.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "suite/ItemText.h"
 #include "suite/RecordBlocks.h"
 
@@ -11,24 +11,24 @@ StartFileError ViewerStartFile::Encode(std::vector<std::uint8_t>& out) const {
   if (studyBlock.size() != kStudyRecordSize) return StartFileError::BadBlockSize;
   if (entryList.size() > 0xFFFFFFFFu) return StartFileError::TextTooLong;
   ByteWriter writer;
-  writer.WriteBytes(std::string_view("QV"));
-  writer.WriteU32(static_cast<std::uint32_t>(entryList.size()));
-  writer.WriteBytes(entryList);
-  writer.WriteBytes(studyBlock);
-  out = writer.TakeBytes();
+  writer.Bytes(std::string_view("QV"));
+  writer.U32(static_cast<std::uint32_t>(entryList.size()));
+  writer.Bytes(entryList);
+  writer.Bytes(studyBlock);
+  out = writer.Take();
   return StartFileError::None;
 }
 
 StartFileError ViewerStartFile::Decode(std::span<const std::uint8_t> bytes, ViewerStartFile& out) {
   ByteReader reader(bytes);
   std::string magic;
-  if (!reader.ReadBytes(2, magic)) return StartFileError::Truncated;
+  if (!reader.Bytes(2, magic)) return StartFileError::Truncated;
   if (magic != "QV") return StartFileError::BadMagic;
   std::uint32_t length = 0;
-  if (!reader.ReadU32(length) || length > reader.Remaining()) return StartFileError::Truncated;
+  if (!reader.U32(length) || length > reader.Remaining()) return StartFileError::Truncated;
   ViewerStartFile file;
-  if (!reader.ReadBytes(length, file.entryList) ||
-      !reader.ReadBytes(kStudyRecordSize, file.studyBlock))
+  if (!reader.Bytes(length, file.entryList) ||
+      !reader.Bytes(kStudyRecordSize, file.studyBlock))
     return StartFileError::Truncated;
   if (SplitItems(file.entryList).empty()) return StartFileError::NoEntries;
   out = std::move(file);

@@ -14,8 +14,8 @@
 #include "annotation/DrawRect.h"
 #include "annotation/DrawText.h"
 #include "annotation/GSPSSObject.h"
+#include "dicom/ByteWriter.h"
 #include "dicom/DicomCodec.h"
-#include "image/ByteWriter.h"
 
 namespace tolmar::tool {
 namespace {

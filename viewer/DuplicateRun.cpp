@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "image/ByteWriter.h"
+#include "dicom/ByteWriter.h"
 #include "viewer/CPictoriumDoc.h"
 
 namespace tolmar::viewer {

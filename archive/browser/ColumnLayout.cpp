@@ -7,8 +7,8 @@
 #include "archive/browser/InformationMode.h"
 #include "database/DbConnection.h"
 #include "database/StudyColumns.h"
+#include "dicom/ByteReader.h"
 #include "dicom/CatalogueTable.h"
-#include "suite/ByteReader.h"
 #include "suite/Gb18030.h"
 
 namespace tolmar::archive {
@@ -25,13 +25,6 @@ constexpr size_t kFormatOffset = 116;
 constexpr size_t kWidthOffset = 124;
 constexpr size_t kFlagOffset = 128;
 constexpr size_t kRecordMinimum = 132;
-
-int32_t ReadInt(std::span<const uint8_t> record, size_t offset) {
-  suite::ByteReader reader(record.subspan(offset));
-  int32_t value = 0;
-  reader.ReadI32(value);
-  return value;
-}
 
 QString ReadText(std::span<const uint8_t> record, size_t offset, size_t size) {
   const auto field = record.subspan(offset, std::min(size, record.size() - offset));
@@ -74,15 +67,15 @@ std::vector<ListColumn> ReadCatalogueColumns(const QString& programFolder, int t
   for (table.First(); !table.AtEnd(); table.Move(1)) {
     if (!table.ReadRecord(record)) break;
     const std::span<const uint8_t> bytes(record);
-    if (ReadInt(bytes, kTableOffset) != tableNumber) continue;
-    const int32_t flag = ReadInt(bytes, kFlagOffset);
+    if (ReadI32At(bytes, kTableOffset) != tableNumber) continue;
+    const int32_t flag = ReadI32At(bytes, kFlagOffset);
     if ((flag & ColumnFlag::kInLists) == 0) continue;
     ListColumn column;
-    column.propertyId = ReadInt(bytes, kColumnIdOffset);
+    column.propertyId = ReadI32At(bytes, kColumnIdOffset);
     column.title = ReadText(bytes, kTitleOffset, kTitleSize);
     column.type = ReadText(bytes, kTypeOffset, kTypeSize);
-    column.format = ReadInt(bytes, kFormatOffset);
-    column.width = ReadInt(bytes, kWidthOffset);
+    column.format = ReadI32At(bytes, kFormatOffset);
+    column.width = ReadI32At(bytes, kWidthOffset);
     column.flag = flag;
     if (const auto* study = db::FindStudyColumn(column.propertyId)) {
       column.name = QString::fromLatin1(study->name);

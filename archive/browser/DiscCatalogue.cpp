@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
+#include "dicom/ByteReader.h"
 #include "dicom/CatalogueTable.h"
-#include "suite/ByteReader.h"
 #include "suite/Gb18030.h"
 #include "suite/RecordBlocks.h"
 
@@ -26,14 +26,6 @@ constexpr size_t kReportMemoKeysOffset = 528;
 
 bool OpenTable(CatalogueTable& table, const QString& folder, const char* name) {
   return table.Open(QFile::encodeName(folder + QLatin1String(name)).toStdString());
-}
-
-int32_t ReadInt(const std::vector<uint8_t>& record, size_t offset) {
-  if (offset + 4 > record.size()) return 0;
-  suite::ByteReader reader(std::span<const uint8_t>(record).subspan(offset));
-  int32_t value = 0;
-  reader.ReadI32(value);
-  return value;
 }
 
 QString ReadText(const std::vector<uint8_t>& record, size_t offset, size_t size) {
@@ -79,7 +71,7 @@ std::vector<DiscCatalogue::SeriesRow> DiscCatalogue::ReadSeries() const {
   std::vector<SeriesRow> rows;
   ForEachRecord(m_folder, "SERIES", 8,
                 [&](const std::vector<uint8_t>& record, const CatalogueTable&) {
-                  rows.push_back({ReadInt(record, 0), ReadInt(record, 4)});
+                  rows.push_back({ReadI32At(record, 0), ReadI32At(record, 4)});
                 });
   return rows;
 }
@@ -88,7 +80,7 @@ std::vector<DiscCatalogue::ImageRow> DiscCatalogue::ReadImages() const {
   std::vector<ImageRow> rows;
   ForEachRecord(m_folder, "IMAGE", kImageFileOffset + 1,
                 [&](const std::vector<uint8_t>& record, const CatalogueTable&) {
-                  rows.push_back({ReadInt(record, 0), ReadInt(record, 4),
+                  rows.push_back({ReadI32At(record, 0), ReadI32At(record, 4),
                                   ReadText(record, kImageUidOffset, kImageUidSize),
                                   ReadText(record, kImageFileOffset, kImageFileSize)});
                 });
@@ -146,7 +138,7 @@ ChildResult DiscCatalogue::Reports(int32_t studyKey) const {
   ChildResult result;
   ForEachRecord(m_folder, "REPORT", kReportMemoKeysOffset + 6 * 4,
                 [&](const std::vector<uint8_t>& record, const CatalogueTable& table) {
-                  if (ReadInt(record, kReportStudyKeyOffset) != studyKey) return;
+                  if (ReadI32At(record, kReportStudyKeyOffset) != studyKey) return;
                   ReportInfo info;
                   if (!info.report.ReadFixedPart(
                           std::span<const uint8_t>(record).first(db::REPORT_RECORD::kFixedSize))) {
@@ -155,7 +147,7 @@ ChildResult DiscCatalogue::Reports(int32_t studyKey) const {
                   auto texts = info.report.Memos();
                   for (size_t i = 0; i < texts.size(); ++i) {
                     const auto key =
-                        static_cast<uint32_t>(ReadInt(record, kReportMemoKeysOffset + 4 * i));
+                        static_cast<uint32_t>(ReadI32At(record, kReportMemoKeysOffset + 4 * i));
                     if (key == 0) continue;
                     if (auto memo = table.ReadMemo(key)) *texts[i] = *memo;
                   }

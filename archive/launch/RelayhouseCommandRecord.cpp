@@ -3,7 +3,7 @@
 #include <QDeadlineTimer>
 #include <atomic>
 
-#include "suite/ByteWriter.h"
+#include "dicom/ByteWriter.h"
 #include "suite/Gb18030.h"
 
 namespace tolmar::archive {
@@ -15,9 +15,9 @@ constexpr std::size_t kSpare16 = 16;
 constexpr std::size_t kSpare32 = 32;
 
 // A fixed field keeps its last byte for the terminator.
-void WriteField(suite::ByteWriter& writer, const QString& text, std::size_t size) {
+void WriteField(ByteWriter& writer, const QString& text, std::size_t size) {
   const QByteArray bytes = suite::ToGb18030(text).left(static_cast<qsizetype>(size - 1));
-  writer.WriteFixedText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+  writer.FixedText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
                         size);
 }
 
@@ -38,12 +38,12 @@ RelayhouseCommandRecord RelayhouseCommandRecord::Make(int32_t code, const QStrin
 }
 
 std::vector<uint8_t> RelayhouseCommandRecord::Encode() const {
-  suite::ByteWriter writer;
-  writer.WriteU32(1);
-  writer.WriteU32(2);
-  writer.WriteI32(code);
-  writer.WriteU32(0);
-  writer.WriteU32(0);
+  ByteWriter writer;
+  writer.U32(1);
+  writer.U32(2);
+  writer.I32(code);
+  writer.U32(0);
+  writer.U32(0);
   WriteField(writer, requestLabel, kLabelSize);
   WriteField(writer, requestLabel, kLabelSize);
   WriteField(writer, {}, kSpare16);
@@ -55,9 +55,9 @@ std::vector<uint8_t> RelayhouseCommandRecord::Encode() const {
   WriteField(writer, {}, kSpare16);
   WriteField(writer, level, kLevelSize);
   const QByteArray text = suite::ToGb18030(commandText);
-  writer.WriteBytes(std::string_view(text.constData(), static_cast<size_t>(text.size())));
-  writer.WriteBytes(std::string_view("\0", 1));
-  return writer.TakeBytes();
+  writer.Bytes(std::string_view(text.constData(), static_cast<size_t>(text.size())));
+  writer.Bytes(std::string_view("\0", 1));
+  return writer.Take();
 }
 
 suite::RelayhouseCommand RelayhouseCommandRecord::ToCommand() const {

@@ -1,6 +1,6 @@
 #include "FilmJobReader.h"
 
-#include "suite/ByteReader.h"
+#include "dicom/ByteReader.h"
 
 namespace pellicor {
 namespace {
@@ -19,21 +19,21 @@ bool Fail(QString& reason, const QString& why, size_t at) {
 }  // namespace
 
 bool ReadFilmJob(std::span<const uint8_t> bytes, FilmJobRecord& job, QString& reason) {
-  tolmar::suite::ByteReader r(bytes);
+  tolmar::ByteReader r(bytes);
   uint32_t busy = 0, type = 0, length = 0;
-  if (!r.ReadU32(busy) || !r.ReadU32(type) || type != kFolderRecord || !r.ReadU32(length) ||
+  if (!r.U32(busy) || !r.U32(type) || type != kFolderRecord || !r.U32(length) ||
       length > r.Remaining())
     return Fail(reason, QStringLiteral("no folder record"), r.Position());
   std::vector<uint8_t> folder;
-  r.ReadBytes(length, folder);
+  r.Bytes(length, folder);
   job.folderText = QByteArray(reinterpret_cast<const char*>(folder.data()),
                               static_cast<qsizetype>(folder.size()));
-  if (!r.ReadU32(type) || type != kStudyRecord || !r.ReadU32(length) || length != kStudyBlockSize ||
-      !r.ReadBytes(length, job.studyBlock))
+  if (!r.U32(type) || type != kStudyRecord || !r.U32(length) || length != kStudyBlockSize ||
+      !r.Bytes(length, job.studyBlock))
     return Fail(reason, QStringLiteral("no study record"), r.Position());
   uint32_t count = 0;
-  if (!r.ReadU32(type) || type != kImageListRecord || !r.ReadU32(length) ||
-      length > r.Remaining() || !r.ReadU32(count))
+  if (!r.U32(type) || type != kImageListRecord || !r.U32(length) ||
+      length > r.Remaining() || !r.U32(count))
     return Fail(reason, QStringLiteral("no image list record"), r.Position());
   const size_t listEnd = r.Position() - 4 + length;
   // Every cell takes at least its record and image count.
@@ -44,8 +44,8 @@ bool ReadFilmJob(std::span<const uint8_t> bytes, FilmJobRecord& job, QString& re
   for (uint32_t c = 0; c < count; ++c) {
     uint32_t version = 0, recordLength = 0, images = 0;
     int32_t rows = 0, columns = 0;
-    if (!r.ReadU32(version) || !r.ReadU32(recordLength) || !r.ReadI32(rows) ||
-        !r.ReadI32(columns) || !r.ReadU32(images) || images > r.Remaining() / 8)
+    if (!r.U32(version) || !r.U32(recordLength) || !r.I32(rows) ||
+        !r.I32(columns) || !r.U32(images) || images > r.Remaining() / 8)
       return Fail(reason, QStringLiteral("cell %1 is damaged").arg(c + 1), r.Position());
     JobCell cell;
     cell.rows = rows;
@@ -53,9 +53,9 @@ bool ReadFilmJob(std::span<const uint8_t> bytes, FilmJobRecord& job, QString& re
     for (uint32_t i = 0; i < images; ++i) {
       JobImage image;
       uint32_t pathLength = 0, stateLength = 0;
-      if (!r.ReadU32(pathLength) || pathLength > kMaxPathLength ||
-          !r.ReadBytes(pathLength, image.path) || !r.ReadU32(stateLength) ||
-          !r.ReadBytes(stateLength, image.state))
+      if (!r.U32(pathLength) || pathLength > kMaxPathLength ||
+          !r.Bytes(pathLength, image.path) || !r.U32(stateLength) ||
+          !r.Bytes(stateLength, image.state))
         return Fail(reason, QStringLiteral("image %1 of cell %2 is damaged").arg(i + 1).arg(c + 1),
                     r.Position());
       cell.images.push_back(std::move(image));
@@ -66,7 +66,7 @@ bool ReadFilmJob(std::span<const uint8_t> bytes, FilmJobRecord& job, QString& re
     return Fail(reason, QStringLiteral("the image list length does not match its cells"),
                 r.Position());
   uint32_t end1 = 1, end2 = 1;
-  if (!r.ReadU32(end1) || !r.ReadU32(end2) || end1 != 0 || end2 != 0)
+  if (!r.U32(end1) || !r.U32(end2) || end1 != 0 || end2 != 0)
     return Fail(reason, QStringLiteral("no end record"), r.Position());
   return true;
 }

@@ -3,8 +3,8 @@
 #include <limits>
 #include <vector>
 
-#include "suite/ByteReader.h"
-#include "suite/ByteWriter.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 
 namespace tolmar::reporter {
 namespace {
@@ -24,9 +24,9 @@ bool WriteAll(QFile& file, std::span<const uint8_t> bytes) {
 }
 
 bool WriteU32At(QFile& file, qint64 offset, uint32_t value) {
-  suite::ByteWriter writer;
-  writer.WriteU32(value);
-  return file.seek(offset) && WriteAll(file, writer.Bytes());
+  ByteWriter writer;
+  writer.U32(value);
+  return file.seek(offset) && WriteAll(file, writer.Data());
 }
 
 struct ChunkHeader {
@@ -40,9 +40,9 @@ bool ReadChunkHeader(QFile& file, qint64 offset, ChunkHeader& out) {
   if (offset < 0 || offset + kChunkHeaderBytes > file.size() || !file.seek(offset)) return false;
   const QByteArray bytes = file.read(kChunkHeaderBytes);
   if (bytes.size() != kChunkHeaderBytes) return false;
-  suite::ByteReader reader(Span(bytes).subspan(4));
+  ByteReader reader(Span(bytes).subspan(4));
   out.id = bytes.left(4);
-  reader.ReadU32(out.size);
+  reader.U32(out.size);
   out.bodyOffset = offset + kChunkHeaderBytes;
   return true;
 }
@@ -80,23 +80,23 @@ bool WaveWriter::Create(const QString& path, const PcmFormat& format) {
   m_dataBytes = 0;
   m_file.setFileName(path);
   if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return Fail(m_file.errorString());
-  suite::ByteWriter header;
-  header.WriteBytes(std::string_view("RIFF"));
-  header.WriteU32(0);  // fixed by Finish
-  header.WriteBytes(std::string_view("WAVE"));
-  header.WriteBytes(std::string_view("fmt "));
-  header.WriteU32(kFormatChunkBytes);
-  header.WriteU16(format.formatTag);
-  header.WriteU16(format.channels);
-  header.WriteU32(format.samplesPerSecond);
-  header.WriteU32(format.bytesPerSecond);
-  header.WriteU16(format.blockAlign);
-  header.WriteU16(format.bitsPerSample);
-  header.WriteU16(0);  // no extra format bytes
-  header.WriteBytes(std::string_view("data"));
-  m_dataSizeOffset = static_cast<qint64>(header.Bytes().size());
-  header.WriteU32(0);  // fixed by Finish
-  if (!WriteAll(m_file, header.Bytes())) {
+  ByteWriter header;
+  header.Bytes(std::string_view("RIFF"));
+  header.U32(0);  // fixed by Finish
+  header.Bytes(std::string_view("WAVE"));
+  header.Bytes(std::string_view("fmt "));
+  header.U32(kFormatChunkBytes);
+  header.U16(format.formatTag);
+  header.U16(format.channels);
+  header.U32(format.samplesPerSecond);
+  header.U32(format.bytesPerSecond);
+  header.U16(format.blockAlign);
+  header.U16(format.bitsPerSample);
+  header.U16(0);  // no extra format bytes
+  header.Bytes(std::string_view("data"));
+  m_dataSizeOffset = static_cast<qint64>(header.Data().size());
+  header.U32(0);  // fixed by Finish
+  if (!WriteAll(m_file, header.Data())) {
     const QString reason = m_file.errorString();
     m_file.close();
     return Fail(reason);
@@ -147,14 +147,14 @@ WaveReader::Failure WaveReader::Open(const QString& path) {
   if (format.size < 16 || format.bodyOffset + format.size > end || !m_file.seek(format.bodyOffset))
     return fail(Failure::BadFormat);
   const QByteArray record = m_file.read(16);
-  suite::ByteReader reader(Span(record));
+  ByteReader reader(Span(record));
   PcmFormat read;
-  reader.ReadU16(read.formatTag);
-  reader.ReadU16(read.channels);
-  reader.ReadU32(read.samplesPerSecond);
-  reader.ReadU32(read.bytesPerSecond);
-  reader.ReadU16(read.blockAlign);
-  reader.ReadU16(read.bitsPerSample);
+  reader.U16(read.formatTag);
+  reader.U16(read.channels);
+  reader.U32(read.samplesPerSecond);
+  reader.U32(read.bytesPerSecond);
+  reader.U16(read.blockAlign);
+  reader.U16(read.bitsPerSample);
   // Only plain PCM that the output device can take is played.
   if (reader.Failed() || read.formatTag != PcmFormat::kPcmTag || read.channels == 0 ||
       read.channels > 2 || read.samplesPerSecond == 0 || read.samplesPerSecond > 192000 ||

@@ -2,9 +2,9 @@
 
 #include <QStringDecoder>
 
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "reporter/format/AtomicFileWrite.h"
-#include "suite/ByteReader.h"
-#include "suite/ByteWriter.h"
 #include "suite/Gb18030.h"
 #include "suite/TempFiles.h"
 
@@ -42,13 +42,13 @@ QByteArray CutUtf8(const QString& text, size_t size) {
 }  // namespace
 
 Lookup Find(std::span<const uint8_t> bytes, int32_t id, FormatRecord& out) {
-  suite::ByteReader reader(bytes);
+  ByteReader reader(bytes);
   while (reader.Remaining() > 0) {
     int32_t recordId = 0;
     std::string name;
     uint32_t length = 0;
-    if (!reader.ReadI32(recordId) || !reader.ReadBytes(kNameSize, name) ||
-        !reader.ReadU32(length)) {
+    if (!reader.I32(recordId) || !reader.Bytes(kNameSize, name) ||
+        !reader.U32(length)) {
       return Lookup::Damaged;
     }
     // A length is checked before it is trusted: past the end of the file or
@@ -59,7 +59,7 @@ Lookup Find(std::span<const uint8_t> bytes, int32_t id, FormatRecord& out) {
       continue;
     }
     std::string text;
-    reader.ReadBytes(length, text);
+    reader.Bytes(length, text);
     out = {recordId, 0, ReadName(name), DecodeStoredText(QByteArray::fromStdString(text))};
     return Lookup::Found;
   }
@@ -74,19 +74,19 @@ Lookup FindInFile(const QString& path, int32_t id, FormatRecord& out) {
 }
 
 bool Encode(const std::vector<FormatRecord>& records, std::vector<uint8_t>& bytes, QString* error) {
-  suite::ByteWriter writer;
+  ByteWriter writer;
   for (const FormatRecord& record : records) {
     const QByteArray text = record.text.toUtf8();
     if (static_cast<uint32_t>(text.size()) > kMaxTextBytes) {
       if (error) *error = QStringLiteral("format %1 is longer than 65535 bytes").arg(record.id);
       return false;
     }
-    writer.WriteI32(record.id);
-    writer.WriteFixedText(CutUtf8(record.name, kNameSize).toStdString(), kNameSize);
-    writer.WriteU32(static_cast<uint32_t>(text.size()));
-    writer.WriteBytes(std::string_view(text.constData(), static_cast<size_t>(text.size())));
+    writer.I32(record.id);
+    writer.FixedText(CutUtf8(record.name, kNameSize).toStdString(), kNameSize);
+    writer.U32(static_cast<uint32_t>(text.size()));
+    writer.Bytes(std::string_view(text.constData(), static_cast<size_t>(text.size())));
   }
-  bytes = writer.TakeBytes();
+  bytes = writer.Take();
   return true;
 }
 

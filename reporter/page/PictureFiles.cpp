@@ -6,9 +6,9 @@
 #include <QImageWriter>
 #include <QStandardPaths>
 
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "reporter/format/AtomicFileWrite.h"
-#include "suite/ByteReader.h"
-#include "suite/ByteWriter.h"
 #include "suite/TempFiles.h"
 
 namespace tolmar::reporter {
@@ -20,12 +20,12 @@ std::optional<std::array<QPoint, 2>> ReadTrailer(const QByteArray& bytes) {
   if (bytes.size() < PictureFile::kTrailerSize) return std::nullopt;
   const QByteArray tail = bytes.right(PictureFile::kTrailerSize);
   if (!tail.startsWith("QVKT")) return std::nullopt;
-  suite::ByteReader reader(
+  ByteReader reader(
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(tail.constData()) + 4, 20));
   int32_t version = 0;
   std::array<int32_t, 4> values{};
-  if (!reader.ReadI32(version) || version != 1) return std::nullopt;
-  for (int32_t& value : values) reader.ReadI32(value);
+  if (!reader.I32(version) || version != 1) return std::nullopt;
+  for (int32_t& value : values) reader.I32(value);
   return std::array<QPoint, 2>{QPoint(values[0], values[1]), QPoint(values[2], values[3])};
 }
 
@@ -86,15 +86,15 @@ QByteArray PictureFile::Encode() const {
     if (!writer.write(picture)) return {};
   }
   if (markers) {
-    suite::ByteWriter trailer;
-    trailer.WriteBytes(std::string_view("QVKT", 4));
-    trailer.WriteI32(1);
+    ByteWriter trailer;
+    trailer.Bytes(std::string_view("QVKT", 4));
+    trailer.I32(1);
     for (const QPoint& point : *markers) {
-      trailer.WriteI32(point.x());
-      trailer.WriteI32(point.y());
+      trailer.I32(point.x());
+      trailer.I32(point.y());
     }
-    bytes.append(reinterpret_cast<const char*>(trailer.Bytes().data()),
-                 static_cast<qsizetype>(trailer.Bytes().size()));
+    bytes.append(reinterpret_cast<const char*>(trailer.Data().data()),
+                 static_cast<qsizetype>(trailer.Data().size()));
   }
   return bytes;
 }

@@ -11,7 +11,8 @@
 #include "annotation/DrawRect.h"
 #include "annotation/DrawRoundRect.h"
 #include "annotation/DrawText.h"
-#include "image/ByteWriter.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 
 namespace tolmar {
 namespace {

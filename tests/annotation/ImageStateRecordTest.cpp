@@ -10,7 +10,7 @@
 #include "annotation/DrawRect.h"
 #include "annotation/DrawRoundRect.h"
 #include "annotation/DrawText.h"
-#include "image/ByteWriter.h"
+#include "dicom/ByteWriter.h"
 
 namespace tolmar {
 namespace {

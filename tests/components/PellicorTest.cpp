@@ -2,46 +2,46 @@
 // built here by hand, damaged jobs, and the grids it lays sheets out in.
 #include <gtest/gtest.h>
 
+#include "dicom/ByteWriter.h"
 #include "FilmJobReader.h"
 #include "FilmSheet.h"
-#include "suite/ByteWriter.h"
 
 namespace pellicor {
 namespace {
 
 // A job of the given cells, each cell (rows, columns, paths), state records "S1", "S2", ...
 std::vector<uint8_t> Job(const std::vector<std::tuple<int, int, std::vector<std::string>>>& cells) {
-  tolmar::suite::ByteWriter list;
-  list.WriteU32(static_cast<uint32_t>(cells.size()));
+  tolmar::ByteWriter list;
+  list.U32(static_cast<uint32_t>(cells.size()));
   int n = 0;
   for (const auto& [rows, columns, paths] : cells) {
-    list.WriteU32(1);
-    list.WriteU32(12);
-    list.WriteI32(rows);
-    list.WriteI32(columns);
-    list.WriteU32(static_cast<uint32_t>(paths.size()));
+    list.U32(1);
+    list.U32(12);
+    list.I32(rows);
+    list.I32(columns);
+    list.U32(static_cast<uint32_t>(paths.size()));
     for (const std::string& path : paths) {
-      list.WriteU32(static_cast<uint32_t>(path.size()));
-      list.WriteBytes(path);
+      list.U32(static_cast<uint32_t>(path.size()));
+      list.Bytes(path);
       const std::string state = "S" + std::to_string(++n);
-      list.WriteU32(static_cast<uint32_t>(state.size()));
-      list.WriteBytes(state);
+      list.U32(static_cast<uint32_t>(state.size()));
+      list.Bytes(state);
     }
   }
-  tolmar::suite::ByteWriter w;
-  w.WriteU32(1);
-  w.WriteU32(0x05050004);
-  w.WriteU32(3);
-  w.WriteBytes(std::string_view("F:\\"));
-  w.WriteU32(0x05050002);
-  w.WriteU32(1412);
-  w.WriteBytes(std::string(1412, '\x07'));
-  w.WriteU32(0x05050006);
-  w.WriteU32(static_cast<uint32_t>(list.Bytes().size()));
-  w.WriteBytes(list.Bytes());
-  w.WriteU32(0);
-  w.WriteU32(0);
-  return w.TakeBytes();
+  tolmar::ByteWriter w;
+  w.U32(1);
+  w.U32(0x05050004);
+  w.U32(3);
+  w.Bytes(std::string_view("F:\\"));
+  w.U32(0x05050002);
+  w.U32(1412);
+  w.Bytes(std::string(1412, '\x07'));
+  w.U32(0x05050006);
+  w.U32(static_cast<uint32_t>(list.Data().size()));
+  w.Bytes(list.Data());
+  w.U32(0);
+  w.U32(0);
+  return w.Take();
 }
 
 TEST(FilmJobReader, ReadsEveryRecordOfAJob) {

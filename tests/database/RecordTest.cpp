@@ -1,7 +1,9 @@
 // Study and report records: layout by column id, truncation, byte forms.
 #include <gtest/gtest.h>
 
-#include "database/ByteCodec.h"
+#include "database/TextCut.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "database/ReportRecord.h"
 #include "database/StudyRecord.h"
 
@@ -25,7 +27,7 @@ TEST_P(StudyRecordLayout, ColumnIdWritesItsOffsetAndCutsToItsLength) {
   if (c.maxLength == 0) {
     ASSERT_TRUE(record.SetColumn(c.columnId, "-123456"));
     const auto bytes = record.ToBytes();
-    EXPECT_EQ(GetInt32At(bytes, c.offset), -123456);
+    EXPECT_EQ(ReadI32At(bytes, c.offset), -123456);
     EXPECT_EQ(record.GetColumn(c.columnId), "-123456");
     return;
   }
@@ -74,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StudyRecord, ColumnWithValueOutsidePercentRangeReadsZero) {
   STUDY_RECORD record;
   record.SetColumn(134, "57");
-  EXPECT_EQ(GetInt32At(record.ToBytes(), 1056), 57);
+  EXPECT_EQ(ReadI32At(record.ToBytes(), 1056), 57);
   record.SetColumn(134, "100");
   EXPECT_EQ(record.GetColumn(134), "100");
   record.SetColumn(134, "101");
@@ -145,8 +147,8 @@ TEST(ReportRecord, FixedPartIs528BytesWithFieldsInOrder) {
   record.SetColumn(107, "3.25");
   const auto bytes = record.FixedPartBytes();
   ASSERT_EQ(bytes.size(), REPORT_RECORD::kFixedSize);
-  EXPECT_EQ(GetInt32At(bytes, 0), 7);
-  EXPECT_EQ(GetInt32At(bytes, 12), 0x10);
+  EXPECT_EQ(ReadI32At(bytes, 0), 7);
+  EXPECT_EQ(ReadI32At(bytes, 12), 0x10);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[16])), "1.2.3");
   // Spares 1..7 follow the auditor at 124 + 21 = 145, 51 bytes each.
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[145 + 6 * 51])), "last spare");
@@ -213,7 +215,7 @@ TEST(ReportRecord, ByteFormCarriesSixCountedTextsInOrder) {
   record.F_RPT_IMG_LIST = ";~;image";
   const auto bytes = record.ToBytes();
   EXPECT_EQ(bytes.size(), 528u + 5 * (4 + 5) + 4 + 8);
-  EXPECT_EQ(GetInt32At(bytes, 528), 5);
+  EXPECT_EQ(ReadI32At(bytes, 528), 5);
   REPORT_RECORD back;
   size_t consumed = 0;
   ASSERT_TRUE(back.FromBytes(bytes, &consumed));
@@ -227,18 +229,17 @@ TEST(ReportRecord, HostileCountsAreRefusedWithoutReadingPastTheEnd) {
   REPORT_RECORD record;
   auto bytes = record.ToBytes();
   // First count claims more than remains.
-  PutInt32At(bytes, 528, 1000);
+  WriteI32At(bytes, 528, 1000);
   REPORT_RECORD back;
   back.F_RPT_ID = 99;
   EXPECT_FALSE(back.FromBytes(bytes));
   EXPECT_EQ(back.F_RPT_ID, 99);
   // A count above 65535 is refused even when the bytes are there.
-  std::vector<uint8_t> big = record.FixedPartBytes();
-  ByteWriter writer(big);
-  writer.WriteUInt32(70000);
-  writer.WriteBytes(std::string(70000, 'x'));
-  for (int i = 0; i < 5; ++i) writer.WriteUInt32(0);
-  EXPECT_FALSE(back.FromBytes(big));
+  ByteWriter writer(record.FixedPartBytes());
+  writer.U32(70000);
+  writer.Bytes(std::string(70000, 'x'));
+  for (int i = 0; i < 5; ++i) writer.U32(0);
+  EXPECT_FALSE(back.FromBytes(writer.Data()));
   // Short fixed part.
   EXPECT_FALSE(back.FromBytes(std::span<const uint8_t>(bytes.data(), 100)));
 }

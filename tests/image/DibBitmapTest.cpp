@@ -4,7 +4,8 @@
 
 #include <QImage>
 
-#include "image/ByteWriter.h"
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "image/DibBitmap.h"
 
 namespace tolmar {

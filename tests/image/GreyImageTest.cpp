@@ -2,8 +2,8 @@
 // CT remapping, window fields and clamping, window lookup table and rendering.
 #include <gtest/gtest.h>
 
+#include "dicom/ByteWriter.h"
 #include "ImageTestData.h"
-#include "image/ByteWriter.h"
 #include "image/CategoryImage.h"
 #include "image/ImageFactory.h"
 #include "image/WindowLookupTable.h"

@@ -9,7 +9,6 @@
 
 #include "ImageTestData.h"
 #include "dicom/DicomCodec.h"
-#include "image/ByteWriter.h"
 #include "image/CategoryImage.h"
 #include "image/FilterRecord.h"
 #include "image/ImageFactory.h"

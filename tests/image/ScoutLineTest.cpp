@@ -9,8 +9,8 @@
 #include <set>
 #include <thread>
 
+#include "dicom/ByteWriter.h"
 #include "ImageTestData.h"
-#include "image/ByteWriter.h"
 #include "image/CellPainter.h"
 #include "image/DisplaySettings.h"
 #include "image/ImageFactory.h"

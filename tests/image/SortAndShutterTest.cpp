@@ -5,8 +5,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include "dicom/ByteReader.h"
+#include "dicom/ByteWriter.h"
 #include "ImageTestData.h"
-#include "image/ByteWriter.h"
 #include "image/ImageFactory.h"
 #include "image/ImageSortKeys.h"
 #include "image/Shutter.h"

@@ -7,35 +7,35 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "dicom/ByteWriter.h"
 #include "ReporterTestSupport.h"
 #include "reporter/format/DefaultFormats.h"
 #include "reporter/format/FormatSource.h"
 #include "reporter/format/FormatTemplateFile.h"
 #include "reporter/format/FormatTextFile.h"
 #include "reporter/page/CReportPage.h"
-#include "suite/ByteWriter.h"
 #include "suite/Gb18030.h"
 
 namespace tolmar::reporter {
 namespace {
 
 // One record as the file lays it out; `claimed` overrides the stored length.
-void AddRecord(suite::ByteWriter& out, int32_t id, std::string_view name, std::string_view text,
+void AddRecord(ByteWriter& out, int32_t id, std::string_view name, std::string_view text,
                std::optional<uint32_t> claimed = std::nullopt) {
-  out.WriteI32(id);
+  out.I32(id);
   std::string field(name);
   field.resize(32, '\0');
-  out.WriteBytes(field);
-  out.WriteU32(claimed.value_or(static_cast<uint32_t>(text.size())));
-  out.WriteBytes(text);
+  out.Bytes(field);
+  out.U32(claimed.value_or(static_cast<uint32_t>(text.size())));
+  out.Bytes(text);
 }
 
-FormatTemplateFile::Lookup Find(const suite::ByteWriter& file, int32_t id, FormatRecord& out) {
-  return FormatTemplateFile::Find(file.Bytes(), id, out);
+FormatTemplateFile::Lookup Find(const ByteWriter& file, int32_t id, FormatRecord& out) {
+  return FormatTemplateFile::Find(file.Data(), id, out);
 }
 
 TEST(TemplateFile, FindsTheFirstRecordWithTheIdInFileOrder) {
-  suite::ByteWriter file;
+  ByteWriter file;
   AddRecord(file, 7, "seven", "title(a)");
   AddRecord(file, 9, "nine", "title(b)");
   AddRecord(file, 9, "nine again", "title(c)");
@@ -48,7 +48,7 @@ TEST(TemplateFile, FindsTheFirstRecordWithTheIdInFileOrder) {
 }
 
 TEST(TemplateFile, ANameOfFullWidthHasNoTerminator) {
-  suite::ByteWriter file;
+  ByteWriter file;
   AddRecord(file, 1, "abcdefghijklmnopqrstuvwxyz012345", "x(1)");
   FormatRecord record;
   ASSERT_EQ(Find(file, 1, record), FormatTemplateFile::Lookup::Found);
@@ -57,7 +57,7 @@ TEST(TemplateFile, ANameOfFullWidthHasNoTerminator) {
 
 TEST(TemplateFile, CodePage936TextIsRead) {
   const QByteArray gb = suite::ToGb18030(QStringLiteral("static(context(姓名：))"));
-  suite::ByteWriter file;
+  ByteWriter file;
   AddRecord(file, 3, suite::ToGb18030(QStringLiteral("胸部CT")).toStdString(), gb.toStdString());
   FormatRecord record;
   ASSERT_EQ(Find(file, 3, record), FormatTemplateFile::Lookup::Found);
@@ -67,13 +67,13 @@ TEST(TemplateFile, CodePage936TextIsRead) {
 
 struct DamageCase {
   const char* name;
-  std::function<void(suite::ByteWriter&)> build;
+  std::function<void(ByteWriter&)> build;
 };
 
 class DamagedTemplateFile : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedTemplateFile, IsRefusedRatherThanTrusted) {
-  suite::ByteWriter file;
+  ByteWriter file;
   GetParam().build(file);
   FormatRecord record;
   EXPECT_EQ(Find(file, 5, record), FormatTemplateFile::Lookup::Damaged);
@@ -81,21 +81,21 @@ TEST_P(DamagedTemplateFile, IsRefusedRatherThanTrusted) {
 
 INSTANTIATE_TEST_SUITE_P(Records, DamagedTemplateFile,
                          ::testing::Values(DamageCase{"LengthBeyond65535",
-                                                      [](suite::ByteWriter& f) {
+                                                      [](ByteWriter& f) {
                                                         // The text really is there: the length
                                                         // alone is refused.
                                                         const std::string text(70000, 'x');
                                                         AddRecord(f, 4, "big", text);
                                                       }},
                                            DamageCase{"LengthPastTheEndOfTheFile",
-                                                      [](suite::ByteWriter& f) {
+                                                      [](ByteWriter& f) {
                                                         AddRecord(f, 4, "short", "title(a)", 4000);
                                                       }},
                                            DamageCase{"RecordHeaderCutShort",
-                                                      [](suite::ByteWriter& f) {
+                                                      [](ByteWriter& f) {
                                                         AddRecord(f, 4, "ok", "title(a)");
-                                                        f.WriteI32(5);
-                                                        f.WriteBytes(std::string_view("trunc"));
+                                                        f.I32(5);
+                                                        f.Bytes(std::string_view("trunc"));
                                                       }}),
                          [](const auto& info) { return std::string(info.param.name); });
 

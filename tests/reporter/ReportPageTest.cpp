@@ -12,7 +12,6 @@
 #include "reporter/page/PictureFiles.h"
 #include "reporter/page/ReportFields.h"
 #include "reporter/page/ReportImageBox.h"
-#include "suite/ByteReader.h"
 #include "suite/OutsideLibraries.h"
 
 namespace tolmar::reporter {

@@ -7,9 +7,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "dicom/ByteWriter.h"
 #include "ReporterTestSupport.h"
 #include "reporter/dictation/WaveFile.h"
-#include "suite/ByteWriter.h"
 
 namespace tolmar::reporter {
 namespace {
@@ -26,23 +26,23 @@ QByteArray Samples(int count, int start = 0) {
 
 // A file built chunk by chunk, for the reader's failures.
 QByteArray Chunk(const char* id, const QByteArray& body, int64_t claimedSize = -1) {
-  suite::ByteWriter writer;
-  writer.WriteBytes(std::string_view(id, 4));
-  writer.WriteU32(static_cast<uint32_t>(claimedSize < 0 ? body.size() : claimedSize));
-  QByteArray bytes(reinterpret_cast<const char*>(writer.Bytes().data()), 8);
+  ByteWriter writer;
+  writer.Bytes(std::string_view(id, 4));
+  writer.U32(static_cast<uint32_t>(claimedSize < 0 ? body.size() : claimedSize));
+  QByteArray bytes(reinterpret_cast<const char*>(writer.Data().data()), 8);
   return bytes + body;
 }
 
 QByteArray FormatBody(uint16_t tag = 1, uint16_t channels = 1, uint32_t rate = 8000, uint16_t bits = 16) {
-  suite::ByteWriter writer;
-  writer.WriteU16(tag);
-  writer.WriteU16(channels);
-  writer.WriteU32(rate);
-  writer.WriteU32(rate * channels * bits / 8);
-  writer.WriteU16(static_cast<uint16_t>(channels * bits / 8));
-  writer.WriteU16(bits);
-  return QByteArray(reinterpret_cast<const char*>(writer.Bytes().data()),
-                    static_cast<qsizetype>(writer.Bytes().size()));
+  ByteWriter writer;
+  writer.U16(tag);
+  writer.U16(channels);
+  writer.U32(rate);
+  writer.U32(rate * channels * bits / 8);
+  writer.U16(static_cast<uint16_t>(channels * bits / 8));
+  writer.U16(bits);
+  return QByteArray(reinterpret_cast<const char*>(writer.Data().data()),
+                    static_cast<qsizetype>(writer.Data().size()));
 }
 
 QByteArray Riff(const QByteArray& chunks, const char* form = "WAVE") {

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstring>
 
+#include "dicom/ByteWriter.h"
 #include "ViewerFixtures.h"
 #include "dicom/DicomDataSet.h"
-#include "image/ByteWriter.h"
 #include "image/ImageFactory.h"
 #include "suite/SharedMemory.h"
 #include "viewer/CPictoriumDoc.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "image/ByteWriter.h"
+#include "dicom/ByteWriter.h"
 #include "image/DibBitmap.h"
 #include "viewer/export/ExportFileName.h"
 #include "viewer/export/JpegEncoder.h"

@@ -1,6 +1,6 @@
 #include "viewer/film/FilmHandOver.h"
 
-#include "image/ByteWriter.h"
+#include "dicom/ByteWriter.h"
 #include "suite/Gb18030.h"
 #include "suite/SharedMemory.h"
 #include "viewer/CPictoriumDoc.h"
