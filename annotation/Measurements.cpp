@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "image/DicomImage.h"
-#include "image/GreyImage16.h"
+#include "image/GreyImage.h"
 
 namespace tolmar {
 
@@ -38,10 +38,7 @@ long TruncatedLong(double value) {
 }
 
 PixelValues::PixelValues(const DicomImage& image) : m_image(image) {
-  if (const auto* grey = dynamic_cast<const GreyImage16*>(&image)) {
-    m_slope = grey->Slope();
-    m_intercept = grey->Intercept();
-  }
+  m_grey = dynamic_cast<const GreyImage*>(&image);
 }
 
 bool PixelValues::Inside(int x, int y) const {
@@ -53,7 +50,7 @@ bool PixelValues::Inside(int x, int y) const {
 int64_t PixelValues::At(int x, int y) const {
   const int stored = m_image.GetPixel(x, y);
   if (stored < 0) return 0;
-  return TruncatedLong(stored * m_slope + m_intercept);
+  return m_grey ? TruncatedLong(m_grey->ToModality(stored)) : stored;
 }
 
 namespace {

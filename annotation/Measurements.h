@@ -12,6 +12,7 @@
 namespace tolmar {
 
 class DicomImage;
+class GreyImage;
 
 // Texts of the viewer's string table used by the measurements.
 namespace measure_text {
@@ -40,8 +41,9 @@ class PixelValues {
 
  private:
   const DicomImage& m_image;
-  double m_slope = 1;
-  double m_intercept = 0;
+  // The image's own conversion to modality values; null for colour images,
+  // whose values are the stored ones.
+  const GreyImage* m_grey = nullptr;
 };
 
 // Length of the line from (left, top) to (right, bottom) in mm (pixels when a

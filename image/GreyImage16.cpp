@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "StoredValueKernels.h"
 #include "dicom/DicomDataSet.h"
 
 namespace tolmar {
@@ -76,10 +77,6 @@ void RemapCtBlock(uint16_t* values, int offset, bool cap, bool negativeSeen) {
     values[j] = RemapCtValue(values[j], offset, cap, negativeSeen);
 }
 
-uint16_t MaskedValue(uint16_t stored) {
-  return static_cast<uint16_t>(std::max<int16_t>(static_cast<int16_t>(stored), 0) & 0x0FFF);
-}
-
 }  // namespace
 
 void GreyImage16::RemapFrame(FrameBuffer& stored) {
@@ -111,10 +108,7 @@ void GreyImage16::RemapFrame(FrameBuffer& stored) {
     if (m_intercept != -1000) m_intercept = -1000;
     return;
   }
-  for (size_t i = 0; i < blocked; i += kRemapBlock) {
-    for (size_t j = i; j < i + kRemapBlock; ++j) values[j] = MaskedValue(values[j]);
-  }
-  for (size_t i = blocked; i < count; ++i) values[i] = MaskedValue(values[i]);
+  ClearNegativeAndMask(values, count, 0x0FFF);
 }
 
 bool GreyImage16::HasCommand(int number) const {

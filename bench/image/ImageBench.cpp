@@ -134,7 +134,7 @@ int SeriesBench(const std::string& folder) {
     return 1;
   }
   uint64_t oursSum = 0, dcmtkSum = 0;
-  const double ours = Median(3, [&] {
+  auto oursPass = [&] {
     oursSum = 0;
     for (const auto& file : files) {
       auto dataSet = tolmar::ReadDicomImage(file, tolmar::ReadMode::FullRead);
@@ -144,8 +144,8 @@ int SeriesBench(const std::string& folder) {
       auto bitmap = image->CreateBitmap(-1, -1);
       if (image->RenderToDib(*bitmap, nullptr)) oursSum += bitmap->Bits()[bitmap->BitsSize() / 2];
     }
-  });
-  const double dcmtk = Median(3, [&] {
+  };
+  auto dcmtkPass = [&] {
     dcmtkSum = 0;
     for (const auto& file : files) {
       ::DicomImage image(file.c_str());
@@ -154,13 +154,30 @@ int SeriesBench(const std::string& folder) {
       const auto* pixels = static_cast<const uint8_t*>(image.getOutputData(8));
       if (pixels) dcmtkSum += pixels[image.getOutputDataSize(8) / 2];
     }
-  });
+  };
+  // Whole passes over the series in turn, 5 rounds; the ratio is taken per round.
+  std::vector<double> oursTimes, dcmtkTimes, ratios;
+  for (int round = 0; round < 5; ++round) {
+    const auto start = Clock::now();
+    oursPass();
+    const double o = Seconds(start);
+    const auto middle = Clock::now();
+    dcmtkPass();
+    const double d = Seconds(middle);
+    oursTimes.push_back(o);
+    dcmtkTimes.push_back(d);
+    ratios.push_back(d / o);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double ours = median(oursTimes), dcmtk = median(dcmtkTimes);
   std::printf(
       "render %zu slices from files: ours %.1f ms (%.2f ms/slice); DCMTK DicomImage %.1f ms (%.2f "
-      "ms/slice); "
-      "DCMTK/ours %.2f (goal >= 2)\n",
+      "ms/slice); DCMTK/ours %.2f, median of 5 rounds (goal >= 2)\n",
       files.size(), ours * 1e3, ours * 1e3 / files.size(), dcmtk * 1e3, dcmtk * 1e3 / files.size(),
-      dcmtk / ours);
+      median(ratios));
   return 0;
 }
 

@@ -24,10 +24,20 @@ namespace {
 
 // A 16-bit "OT" image (12 bits stored) holding `stored` row by row, with the
 // file's rescale intercept and slope (modality value = stored x slope + intercept).
+// Modality "CT" or signed 16-bit values (pixel representation 1) as asked.
 std::unique_ptr<DicomImage> RescaledImage(int rows, int columns, const std::vector<uint16_t>& stored,
                                           const std::string& intercept, const std::string& slope,
-                                          const std::string& spacing = "") {
+                                          const std::string& spacing = "",
+                                          const std::string& modality = "OT",
+                                          bool signedValues = false) {
   auto ds = test::GreyDataSet(rows, columns, 16, 0, spacing);
+  ds->SetElement(DicomElement::FromText(0x0008, 0x0060, vr::CS, modality));
+  if (signedValues) {  // 16 bits stored, two's complement
+    const uint8_t one[2] = {1, 0}, sixteen[2] = {16, 0}, fifteen[2] = {15, 0};
+    ds->SetElement(DicomElement::FromBytes(0x0028, 0x0103, vr::US, one));
+    ds->SetElement(DicomElement::FromBytes(0x0028, 0x0101, vr::US, sixteen));
+    ds->SetElement(DicomElement::FromBytes(0x0028, 0x0102, vr::US, fifteen));
+  }
   std::vector<uint8_t> bytes;
   for (const uint16_t v : stored) {
     bytes.push_back(static_cast<uint8_t>(v));
@@ -136,6 +146,35 @@ TEST_F(FullRegionText, MeanAndDeviationOfRescaledValues) {
   const auto s = MeasureRegion(*image, RegionShape::Rectangle({0, 0, 2, 2}));
   EXPECT_DOUBLE_EQ(s.mean, -4.0);
   EXPECT_DOUBLE_EQ(s.deviation, std::sqrt(63.0 / 4.0));
+}
+
+TEST_F(FullRegionText, CtValuesInHounsfieldUnits) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> stored;
+    std::string intercept, slope;
+    bool signedValues;
+    const char* text;
+    std::map<int64_t, int64_t> histogram;
+  };
+  const std::vector<Case> cases{
+      // Signed values, intercept 0: -50, 40, -30, 0 HU. Mean -40 / 4 = -10; deviations
+      // -40, 50, -20, 10, squares 4600, SD sqrt(1150) = 33.91.
+      {"SignedInterceptZero",
+       {static_cast<uint16_t>(-50), 40, static_cast<uint16_t>(-30), 0},
+       "0",
+       "1",
+       true,
+       "Ar:1\r\nAv:-10.0\r\nSD:33.9",
+       {{-50, 1}, {-30, 1}, {0, 1}, {40, 1}}},
+  };
+  for (const Case& c : cases) {
+    auto image = RescaledImage(2, 2, c.stored, c.intercept, c.slope, "0.5\\0.5", "CT", c.signedValues);
+    ASSERT_TRUE(image) << c.name;
+    CDrawRect rect(image.get(), {0, 0, 2, 2});
+    EXPECT_EQ(rect.MeasureText(), c.text) << c.name;
+    EXPECT_EQ(RegionHistogram(*image, RegionShape::Rectangle({0, 0, 2, 2})), c.histogram) << c.name;
+  }
 }
 
 TEST(MeasuredRegion, PixelValuesAreTruncatedTowardZero) {
