@@ -658,6 +658,20 @@ namespace {
 // The whole file image, preamble and meta header included, in the stream's blocks.
 std::unique_ptr<DicomStream> EncodeFile(FileLayout layout, DicomDataSet& dataSet,
                                         DicomError* error) {
+  // Pixels decoded on reading keep the source's transfer syntax until converted; a file
+  // saying RLE, JPEG, JPEG-LS or JPEG 2000 over raw pixels would be read as garbage.
+  if (const DicomElement* ts = dataSet.FindElement(0x0002, 0x0010)) {
+    const std::string syntax = TransferSyntaxText(ts->Value(), ts->length);
+    const DicomElement* pixels = dataSet.FindElement(0x7FE0, 0x0010);
+    if (layout != FileLayout::RawDataSet && pixels && !pixels->HasItems() &&
+        IsEncapsulatedSyntax(syntax)) {
+      if (error) {
+        error->Set("decoded pixel data cannot be written under the compressed transfer syntax " +
+                   syntax);
+      }
+      return nullptr;
+    }
+  }
   auto stream = DicomStream::ForWriting();
   Encoding encoding = Encoding::ImplicitLittle;
   if (layout != FileLayout::RawDataSet) {

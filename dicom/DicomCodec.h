@@ -33,6 +33,10 @@ inline bool IsExplicit(Encoding e) { return e != Encoding::ImplicitLittle; }
 
 // Looks a transfer syntax UID up in the suite's table (exact comparison).
 bool LookupTransferSyntax(std::string_view uid, Encoding& encoding);
+// True for the standard's compressed syntaxes of the table (RLE, JPEG, JPEG-LS, JPEG 2000),
+// whose pixel data a file holds only encapsulated: the writer refuses decoded pixel data
+// under them.
+bool IsEncapsulatedSyntax(std::string_view uid);
 
 // "implicit VR little endian", "explicit VR little endian", "explicit VR big endian".
 const char* EncodingName(Encoding encoding);

@@ -1,5 +1,6 @@
 #include "PixelCompression.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "DicomCodec.h"
 #include "ElpegCodec.h"
 #include "PixcodecLibrary.h"
+#include "PixdecodeLibrary.h"
 #include "ZlibLibrary.h"
 
 namespace tolmar {
@@ -391,6 +393,240 @@ bool DecompressJpeg(DicomDataSet& ds, bool lossless, DicomError* error) {
   return true;
 }
 
+// ---------------------------------------------------------------- RLE, JPEG-LS, JPEG 2000
+
+// The standard's other compressed syntaxes, decoded by the plug-in (PixdecodeLibrary.h).
+enum class StandardCodec { None = 0, Rle = 1, JpegLs = 2, Jpeg2000 = 3 };
+
+const char* CodecName(StandardCodec codec) {
+  switch (codec) {
+    case StandardCodec::Rle:
+      return "RLE";
+    case StandardCodec::JpegLs:
+      return "JPEG-LS";
+    case StandardCodec::Jpeg2000:
+      return "JPEG 2000";
+    case StandardCodec::None:
+      break;
+  }
+  return "uncompressed";
+}
+
+// Only a data set without the suite's own compression kind (0500,0001) goes by its transfer
+// syntax: "NONE" there means the pixels were decoded already.
+StandardCodec StandardCodecOf(const DicomDataSet& ds) {
+  if (ds.FindElement(kKindGroup, kKindElement)) return StandardCodec::None;
+  const std::string ts = ds.GetText(0x0002, 0x0010);
+  if (ts == "1.2.840.10008.1.2.5") return StandardCodec::Rle;
+  if (ts == "1.2.840.10008.1.2.4.80" || ts == "1.2.840.10008.1.2.4.81") {
+    return StandardCodec::JpegLs;
+  }
+  if (ts == "1.2.840.10008.1.2.4.90" || ts == "1.2.840.10008.1.2.4.91") {
+    return StandardCodec::Jpeg2000;
+  }
+  return StandardCodec::None;
+}
+
+// The frame description the decoders check every stream against.
+struct StandardLayout {
+  PixdecodeFunctions::Frame frame{};
+  long frames = 1;
+  std::string photometric;
+
+  StandardLayout(const DicomDataSet& ds, StandardCodec codec) {
+    photometric = ds.GetText(0x0028, 0x0004);
+    frame.kind = static_cast<int>(codec);
+    frame.rows = ds.GetUShort(0x0028, 0x0010);
+    frame.columns = ds.GetUShort(0x0028, 0x0011);
+    frame.bitsAllocated = ds.GetUShort(0x0028, 0x0100);
+    frame.bitsStored = ds.GetUShort(0x0028, 0x0101);
+    if (!ds.FindElement(0x0028, 0x0101)) frame.bitsStored = frame.bitsAllocated;
+    frame.pixelRepresentation = ds.GetUShort(0x0028, 0x0103);
+    if (ds.FindElement(0x0028, 0x0002)) {
+      frame.samples = ds.GetUShort(0x0028, 0x0002);
+    } else {
+      frame.samples = StartsWith(photometric, "RGB") || StartsWith(photometric, "YBR") ? 3 : 1;
+    }
+    if (ds.FindElement(0x0028, 0x0008)) {
+      frames = std::strtol(ds.GetText(0x0028, 0x0008).c_str(), nullptr, 10);
+    }
+  }
+  bool Check(DicomError* error) const {
+    if (frame.rows == 0 || frame.columns == 0) return Fail(error, "rows or columns missing");
+    if (frame.samples != 1 && frame.samples != 3) {
+      return Fail(error, "samples per pixel must be 1 or 3");
+    }
+    if (frame.bitsAllocated != 8 && frame.bitsAllocated != 16 && frame.bitsAllocated != 32) {
+      return Fail(error, "bits allocated must be 8, 16 or 32");
+    }
+    if (frame.bitsStored < 1 || frame.bitsStored > frame.bitsAllocated) {
+      return Fail(error, "bits stored out of range");
+    }
+    if (frames < 1) return Fail(error, "bad number of frames");
+    return true;
+  }
+  uint64_t FrameSize() const {
+    return uint64_t{static_cast<uint32_t>(frame.rows)} * static_cast<uint32_t>(frame.columns) *
+           static_cast<uint32_t>(frame.samples) * static_cast<uint32_t>(frame.bitsAllocated / 8);
+  }
+};
+
+// Run-length and wavelet coding shrink blank images far more than the other codecs; a
+// header promising more than this from a short value is still refused.
+constexpr uint64_t kMaxStandardExpansion = uint64_t{1} << 16;
+
+bool DecodeStandardFrame(const StandardLayout& layout, const uint8_t* fragment, uint64_t length,
+                         uint8_t* output, uint64_t outputSize, DicomError* error) {
+  std::string why;
+  const PixdecodeFunctions* plugin = PixdecodeLibrary(&why);
+  if (!plugin) {
+    return Fail(error, std::string(CodecName(static_cast<StandardCodec>(layout.frame.kind))) +
+                           " frame cannot be decoded: " + why);
+  }
+  char message[256] = {};
+  if (plugin->decodeFrame(&layout.frame, fragment, static_cast<size_t>(length), output,
+                          static_cast<size_t>(outputSize), message, sizeof message) != 1) {
+    return Fail(error, message[0] ? std::string(message) : std::string("the frame does not decode"));
+  }
+  return true;
+}
+
+// True when the fragment starts a new frame of the codec's streams.
+bool StartsFrame(StandardCodec codec, const uint8_t* bytes, uint64_t length) {
+  if (codec == StandardCodec::Jpeg2000) {
+    static const uint8_t kJp2[4] = {0, 0, 0, 12};
+    return (length >= 4 && bytes[0] == 0xFF && bytes[1] == 0x4F && bytes[2] == 0xFF &&
+            bytes[3] == 0x51) ||
+           (length >= 12 && std::memcmp(bytes, kJp2, 4) == 0 && std::memcmp(bytes + 4, "jP  ", 4) == 0);
+  }
+  if (codec == StandardCodec::JpegLs) return length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+  return false;
+}
+
+// Groups the fragments (items after the offset table) into the frames: one each, all into
+// one frame, by the offset table, or by where each codec's streams start.
+bool FramesOfFragments(StandardCodec codec, const DicomElement& pixels, long frames,
+                       std::vector<std::vector<std::pair<const uint8_t*, uint64_t>>>& out,
+                       DicomError* error) {
+  const auto& items = *pixels.Items();
+  std::vector<std::pair<const uint8_t*, uint64_t>> fragments;
+  std::vector<uint64_t> positions;  // of each fragment's item, from the first one
+  uint64_t position = 0;
+  for (size_t i = 1; i < items.size(); ++i) {
+    const DicomElement* f = items[i]->FindElement(0xFFFE, 0xE000);
+    if (!f || !f->HasValue() || f->length == 0) {
+      return Fail(error, "empty fragment " + std::to_string(i) + " in the pixel data");
+    }
+    fragments.emplace_back(f->Value(), f->length);
+    positions.push_back(position);
+    position += 8 + f->length + (f->length & 1u);
+  }
+  const auto count = static_cast<size_t>(frames);
+  out.clear();
+  if (fragments.size() == count) {
+    for (const auto& f : fragments) out.push_back({f});
+    return true;
+  }
+  if (count == 1) {
+    out.push_back(fragments);
+    return true;
+  }
+  if (fragments.size() < count) {
+    return Fail(error, std::to_string(fragments.size()) + " fragments for " +
+                           std::to_string(count) + " frames");
+  }
+  // The basic offset table: one 32-bit offset per frame, of its first fragment's item.
+  std::vector<size_t> starts;
+  const DicomElement* table = items[0]->FindElement(0xFFFE, 0xE000);
+  if (table && table->HasValue() && table->length == 4 * count) {
+    for (size_t k = 0; k < count; ++k) {
+      uint32_t offset = 0;
+      std::memcpy(&offset, table->Value() + 4 * k, 4);
+      const auto at = std::find(positions.begin(), positions.end(), offset);
+      if (at == positions.end()) return Fail(error, "offset table points between fragments");
+      starts.push_back(static_cast<size_t>(at - positions.begin()));
+    }
+  } else {
+    for (size_t i = 0; i < fragments.size(); ++i) {
+      if (StartsFrame(codec, fragments[i].first, fragments[i].second)) starts.push_back(i);
+    }
+  }
+  if (starts.size() != count || starts[0] != 0 || !std::is_sorted(starts.begin(), starts.end())) {
+    return Fail(error, "cannot tell which of the " + std::to_string(fragments.size()) +
+                           " fragments make up each of the " + std::to_string(count) + " frames");
+  }
+  starts.push_back(fragments.size());
+  for (size_t k = 0; k < count; ++k) {
+    if (starts[k + 1] <= starts[k]) return Fail(error, "offset table names a frame twice");
+    out.emplace_back(fragments.begin() + static_cast<std::ptrdiff_t>(starts[k]),
+                     fragments.begin() + static_cast<std::ptrdiff_t>(starts[k + 1]));
+  }
+  return true;
+}
+
+bool DecompressStandard(DicomDataSet& ds, StandardCodec codec, DicomError* error) {
+  const StandardLayout layout(ds, codec);
+  const std::string name = CodecName(codec);
+  if (!layout.Check(error)) {
+    if (error) error->what = name + " pixel data: " + error->what;
+    return false;
+  }
+  const DicomElement* pixels = ds.FindElement(0x7FE0, 0x0010);
+  if (!pixels || pixels->ItemCount() < 2) {
+    return Fail(error, name + " transfer syntax but no encapsulated frames");
+  }
+  std::vector<std::vector<std::pair<const uint8_t*, uint64_t>>> frames;
+  if (!FramesOfFragments(codec, *pixels, layout.frames, frames, error)) return false;
+  if (std::string why; !PixdecodeLibrary(&why)) {
+    return Fail(error, name + " pixel data cannot be decoded: " + why);
+  }
+  const uint64_t frameSize = layout.FrameSize();
+  const uint64_t total = frameSize * frames.size();
+  if (frameSize == 0 || total > 0xFFFFFFFEu) return Fail(error, "bad frame size");
+  uint64_t compressed = 0;
+  for (const auto& frame : frames) {
+    for (const auto& fragment : frame) compressed += fragment.second;
+  }
+  if (total > kAlwaysAllowed && total / kMaxStandardExpansion > compressed) {
+    return Fail(error, kTooShort);
+  }
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[total]);
+  std::vector<uint8_t> joined;
+  for (size_t k = 0; k < frames.size(); ++k) {
+    const uint8_t* bytes = frames[k][0].first;
+    uint64_t length = frames[k][0].second;
+    if (frames[k].size() > 1) {
+      joined.clear();
+      for (const auto& [b, n] : frames[k]) joined.insert(joined.end(), b, b + n);
+      bytes = joined.data();
+      length = joined.size();
+    }
+    if (!DecodeStandardFrame(layout, bytes, length, buffer.get() + k * frameSize, frameSize,
+                             error)) {
+      if (error) {
+        error->what = name + " frame " + std::to_string(k + 1) + ": " + error->what;
+      }
+      return false;
+    }
+  }
+  const uint16_t vrCode = layout.frame.bitsAllocated > 8 ? vr::OW : vr::OB;
+  ds.SetElement(
+      DicomElement::Adopt(0x7FE0, 0x0010, vrCode, std::move(buffer), static_cast<uint32_t>(total)));
+  if (DicomElement* replaced = ds.FindElement(0x7FE0, 0x0010)) replaced->vr = vrCode;
+  if (layout.frame.samples > 1) {
+    // The decoders hand colour samples by pixel, whatever order the stream kept.
+    const uint8_t byPixel[2] = {0, 0};
+    ds.SetElement(DicomElement::FromBytes(0x0028, 0x0006, vr::US, byPixel));
+  }
+  // JPEG 2000's colour transforms are undone by the decoder: the samples are RGB.
+  if (codec == StandardCodec::Jpeg2000 &&
+      (layout.photometric == "YBR_RCT" || layout.photometric == "YBR_ICT")) {
+    ds.SetElement(DicomElement::FromText(0x0028, 0x0004, vr::CS, "RGB"));
+  }
+  SetKind(ds, "NONE");
+  return true;
+}
+
 }  // namespace
 
 std::string CompressionKind(const DicomDataSet& dataSet) {
@@ -460,6 +696,9 @@ bool CompressPixelDataOnce(DicomDataSet& dataSet, const std::string& kind, Dicom
 }
 
 bool DecompressPixelDataOnce(DicomDataSet& dataSet, DicomError* error) {
+  if (const StandardCodec codec = StandardCodecOf(dataSet); codec != StandardCodec::None) {
+    return DecompressStandard(dataSet, codec, error);
+  }
   const std::string kind = CompressionKind(dataSet);
   if (kind == "ZIP") return DecompressZip(dataSet, error);
   if (kind == "ELPEG") return DecompressElpeg(dataSet, error);
@@ -473,6 +712,22 @@ bool DecompressFrameOnce(const DicomDataSet& dataSet, const uint8_t* fragment, u
                          uint64_t frameSize, std::vector<uint8_t>& frame, DicomError* error) {
   const std::string kind = CompressionKind(dataSet);
   if (frameSize == 0 || frameSize > 0xFFFFFFFEu) return Fail(error, "bad frame size");
+  if (const StandardCodec codec = StandardCodecOf(dataSet); codec != StandardCodec::None) {
+    const StandardLayout layout(dataSet, codec);
+    if (!layout.Check(error)) return false;
+    if (layout.FrameSize() != frameSize) {
+      return Fail(error, "the frame size does not match the pixel description");
+    }
+    if (frameSize > kAlwaysAllowed && frameSize / kMaxStandardExpansion > length) {
+      return Fail(error, kTooShort);
+    }
+    std::vector<uint8_t> decoded(frameSize);
+    if (!DecodeStandardFrame(layout, fragment, length, decoded.data(), frameSize, error)) {
+      return false;
+    }
+    frame = std::move(decoded);
+    return true;
+  }
   if (kind == "ZIP" || kind == "ELPEG" || kind == "JPEGLOSSLESS" || kind == "JPEGLOSSY") {
     if (!PlausibleOutput(frameSize, length)) return Fail(error, kTooShort);
     std::vector<uint8_t> decoded(frameSize);

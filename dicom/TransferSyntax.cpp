@@ -8,13 +8,15 @@ namespace {
 struct TransferSyntaxRow {
   std::string_view uid;
   Encoding encoding;
+  // The standard's compressed syntaxes: their pixel data is written only encapsulated.
+  bool encapsulated = true;
 };
 
 // Searched in order; the end of the table means "not supported".
-constexpr std::array<TransferSyntaxRow, 24> kTransferSyntaxes{{
-    {"1.2.840.10008.1.2", Encoding::ImplicitLittle},
-    {"1.2.840.10008.1.2.1", Encoding::ExplicitLittle},
-    {"1.2.840.10008.1.2.2", Encoding::ExplicitBig},
+constexpr std::array<TransferSyntaxRow, 28> kTransferSyntaxes{{
+    {"1.2.840.10008.1.2", Encoding::ImplicitLittle, false},
+    {"1.2.840.10008.1.2.1", Encoding::ExplicitLittle, false},
+    {"1.2.840.10008.1.2.2", Encoding::ExplicitBig, false},
     {"1.2.840.10008.1.2.5", Encoding::ExplicitLittle},
     {"1.2.840.10008.1.2.4.50", Encoding::ExplicitLittle},
     {"1.2.840.10008.1.2.4.51", Encoding::ExplicitLittle},
@@ -34,11 +36,25 @@ constexpr std::array<TransferSyntaxRow, 24> kTransferSyntaxes{{
     {"1.2.840.10008.1.2.4.65", Encoding::ExplicitLittle},
     {"1.2.840.10008.1.2.4.66", Encoding::ExplicitLittle},
     {"1.2.840.10008.1.2.4.70", Encoding::ExplicitLittle},
-    // The suite's own JPEG syntaxes: encapsulated pixel data in an implicit VR body.
-    {"1.2.840.780701.1.2.4.50", Encoding::ImplicitLittle},
-    {"1.2.840.780701.1.2.4.70", Encoding::ImplicitLittle},
+    // The suite's own JPEG syntaxes: encapsulated pixel data in an implicit VR body; their
+    // pixel data may be decoded in place, marked by the compression kind (0500,0001) "NONE".
+    {"1.2.840.780701.1.2.4.50", Encoding::ImplicitLittle, false},
+    {"1.2.840.780701.1.2.4.70", Encoding::ImplicitLittle, false},
+    // JPEG-LS (lossless, near-lossless) and JPEG 2000 (lossless only, any): read and decoded
+    // through the decoder plug-in; written only with their encapsulated pixel data kept.
+    {"1.2.840.10008.1.2.4.80", Encoding::ExplicitLittle},
+    {"1.2.840.10008.1.2.4.81", Encoding::ExplicitLittle},
+    {"1.2.840.10008.1.2.4.90", Encoding::ExplicitLittle},
+    {"1.2.840.10008.1.2.4.91", Encoding::ExplicitLittle},
 }};
 }  // namespace
+
+bool IsEncapsulatedSyntax(std::string_view uid) {
+  for (const auto& row : kTransferSyntaxes) {
+    if (row.uid == uid) return row.encapsulated;
+  }
+  return false;
+}
 
 bool LookupTransferSyntax(std::string_view uid, Encoding& encoding) {
   for (const auto& row : kTransferSyntaxes) {

@@ -8,13 +8,13 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev
   # core dependencies
-  zlib1g-dev libjpeg62-turbo-dev libdcmtk-dev
+  zlib1g-dev libjpeg62-turbo-dev libdcmtk-dev libopenjp2-7-dev
   qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libqt6sql6-odbc
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
   # programs, fonts and the session bus
   dbus dbus-x11 fonts-liberation fonts-noto-cjk xvfb xauth
   # oracles, test data and the archive server for the database tests
-  dcmtk libgdcm-tools python3-pydicom postgresql pvrg-jpeg
+  dcmtk libgdcm-tools libopenjp2-tools python3-pydicom postgresql pvrg-jpeg
   # archive peers, sound, printing and media oracles for the programs' tests
   orthanc sqlite3 sox ffmpeg python3-pil poppler-utils desktop-file-utils shared-mime-info
   qt6-multimedia-dev pulseaudio pulseaudio-utils

@@ -55,7 +55,7 @@ bin=$build/bin
 # What the program folder must hold at least; anything else the build puts there (new
 # programs, plug-in libraries, language files) comes along by kind below.
 required_programs=(Stowmark Pictorium Reporter tolmar tolmar-full Relayhouse Capturon Pellicor)
-required_libraries=(libPixcodec.so libPixcodecDcmtk.so libTmRegTab.so libTmGate.so libTmBCode.so libTmTrigger.so)
+required_libraries=(libPixcodec.so libPixcodecDcmtk.so libPixdecode.so libTmRegTab.so libTmGate.so libTmBCode.so libTmTrigger.so)
 required_tables=(CONFIG.INI IMGINFO.db)
 for f in "${required_programs[@]}" "${required_libraries[@]}" "${required_tables[@]}"; do
   [ -e "$bin/$f" ] || fail "$bin/$f is missing"

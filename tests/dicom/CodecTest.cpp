@@ -124,7 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SyntaxCase{"Deflate", "1.2.840.10008.1.2.1.99", false},
                       SyntaxCase{"JpegBaseline", "1.2.840.10008.1.2.4.50", true},
                       SyntaxCase{"JpegLossless", "1.2.840.10008.1.2.4.70", true},
-                      SyntaxCase{"Jpeg2000", "1.2.840.10008.1.2.4.90", false},
+                      SyntaxCase{"JpegLs", "1.2.840.10008.1.2.4.80", true},
+                      SyntaxCase{"JpegLsNearLossless", "1.2.840.10008.1.2.4.81", true},
+                      SyntaxCase{"Jpeg2000Lossless", "1.2.840.10008.1.2.4.90", true},
+                      SyntaxCase{"Jpeg2000", "1.2.840.10008.1.2.4.91", true},
+                      SyntaxCase{"Jpeg2000MultiComponent", "1.2.840.10008.1.2.4.92", false},
+                      SyntaxCase{"Mpeg2", "1.2.840.10008.1.2.4.100", false},
                       SyntaxCase{"Rle", "1.2.840.10008.1.2.5", true},
                       SyntaxCase{"CaseMatters", "1.2.840.10008.1.2.4.5O", false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -582,7 +587,7 @@ TEST(DicomWriter, UnknownTransferSyntaxFailsAndLeavesTheTargetFileAlone) {
   const std::string path = folder.File("existing.dcm");
   folder.Write("existing.dcm", {'k', 'e', 'e', 'p'});
   auto ds = SampleDataSet();
-  ds->AddElement(DicomElement::FromText(0x0002, 0x0010, vr::UI, "1.2.840.10008.1.2.4.90"));
+  ds->AddElement(DicomElement::FromText(0x0002, 0x0010, vr::UI, "1.2.840.10008.1.2.4.92"));
   DicomError error;
   EXPECT_FALSE(WriteDicomFile(path, FileLayout::PartTenExplicit, std::move(ds), &error));
   EXPECT_NE(error.what.find("unsupported transfer syntax"), std::string::npos);

@@ -1,5 +1,6 @@
 // libFuzzer target: DecompressPixelData and DecompressFrame on ZIP, ELPEG and JPEG pixel
-// data. The first bytes choose the kind and the image description, the rest is the
+// data, and on RLE, JPEG-LS and JPEG 2000 (named by the transfer syntax, decoded by the
+// plug-in libPixdecode.so beside the fuzzer). The first bytes choose the kind and the image description, the rest is the
 // compressed value (and, for ELPEG, the row table). Every input must fail cleanly and
 // leave the data set unchanged, or decode to exactly the image size.
 #include <cstddef>
@@ -29,8 +30,12 @@ void PutText(DicomDataSet& ds, uint16_t g, uint16_t e, const std::string& text) 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;
-  static const char* const kKinds[] = {"ZIP", "ELPEG", "JPEGLOSSLESS", "JPEGLOSSY"};
-  const std::string kind = kKinds[data[0] % 4];
+  static const char* const kKinds[] = {"ZIP",        "ELPEG",   "JPEGLOSSLESS", "JPEGLOSSY",
+                                       "1.2.840.10008.1.2.5", "1.2.840.10008.1.2.4.80",
+                                       "1.2.840.10008.1.2.4.90"};
+  const std::string kind = kKinds[data[0] % 7];
+  // The standard syntaxes have no compression kind of the suite: the transfer syntax says it.
+  const bool standard = kind.rfind("1.2.840", 0) == 0;
   const uint16_t rows = static_cast<uint16_t>(1 + data[1] % 64);
   const uint16_t columns = static_cast<uint16_t>(1 + data[2] % 64);
   const bool rgb = (data[3] & 1) != 0 && kind != "ELPEG";
@@ -47,7 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutUShort(ds, 0x0028, 0x0011, columns);
   PutUShort(ds, 0x0028, 0x0100, bitsAllocated);
   PutUShort(ds, 0x0028, 0x0101, bitsStored);
-  PutText(ds, 0x0500, 0x0001, kind);
+  if (standard) {
+    PutText(ds, 0x0002, 0x0010, kind);
+    PutUShort(ds, 0x0028, 0x0002, rgb ? 3 : 1);
+  } else {
+    PutText(ds, 0x0500, 0x0001, kind);
+  }
 
   const uint64_t frameSize = uint64_t{rows} * columns * (bitsAllocated / 8) * (rgb ? 3 : 1);
   std::vector<uint8_t> value(data, data + size);
@@ -57,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                           std::vector<uint8_t>(data, data + tableBytes)));
     value.assign(data + tableBytes, data + size);
   }
-  if (kind.rfind("JPEG", 0) == 0) {
+  if (kind.rfind("JPEG", 0) == 0 || standard) {
     // Encapsulated: an empty offset table, then the input as one fragment per frame.
     auto pixels = DicomElement::Empty(0x7FE0, 0x0010, tolmar::vr::OB);
     auto table = std::make_unique<DicomDataSet>();
@@ -97,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (after->ItemCount() != beforeItems ||
         !std::equal(beforeBytes.begin(), beforeBytes.end(), after->Bytes().begin(),
                     after->Bytes().end()) ||
-        ds.GetText(0x0500, 0x0001) != kind) {
+        ds.GetText(0x0500, 0x0001) != (standard ? std::string() : kind)) {
       __builtin_trap();
     }
   }

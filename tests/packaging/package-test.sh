@@ -65,7 +65,7 @@ mode_of() { awk -v p="./$1" '$6 == p {print $1}' "$work/contents"; }
 for program in Stowmark Pictorium Reporter tolmar tolmar-full Relayhouse Capturon Pellicor; do
   [ "$(mode_of opt/tolmar/$program)" = "-rwxr-xr-x" ] || fail "program $program: '$(mode_of opt/tolmar/$program)'"
 done
-for file in libPixcodec.so libPixcodecDcmtk.so libTmRegTab.so libTmGate.so libTmBCode.so libTmTrigger.so \
+for file in libPixcodec.so libPixcodecDcmtk.so libPixdecode.so libTmRegTab.so libTmGate.so libTmBCode.so libTmTrigger.so \
   CONFIG.INI IMGINFO.db SOPCLASS.db scripts/setup-database.sh scripts/setup-odbc.sh; do
   [ -n "$(mode_of opt/tolmar/$file)" ] || fail "/opt/tolmar/$file is missing"
 done
