@@ -158,6 +158,10 @@ TEST_F(FullRegionText, CtValuesInHounsfieldUnits) {
     std::map<int64_t, int64_t> histogram;
   };
   const std::vector<Case> cases{
+      // Slope 2, intercept -500: stored 300 301 / 250 255 are 100, 102, 0 and 10 HU.
+      // Mean 212 / 4 = 53; deviations 47, 49, -53, -43, squares 9268, SD sqrt(2317) = 48.14.
+      {"SlopeTwo", {300, 301, 250, 255}, "-500", "2", false, "Ar:1\r\nAv:53.0\r\nSD:48.1",
+       {{0, 1}, {10, 1}, {100, 1}, {102, 1}}},
       // Signed values, intercept 0: -50, 40, -30, 0 HU. Mean -40 / 4 = -10; deviations
       // -40, 50, -20, 10, squares 4600, SD sqrt(1150) = 33.91.
       {"SignedInterceptZero",
