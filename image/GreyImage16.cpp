@@ -169,7 +169,9 @@ bool GreyImage16::RunCommand(int number, CommandArgument& argument) {
 
 bool GreyImage16::WindowFromRegion(const ImageRect& rect) {
   const auto* frame = Frame();
-  const ImageRect part = rect.Normalised().Intersected({0, 0, m_paddedColumns, m_rows});
+  // Only the image's own pixels count: the padding at the end of each row (or,
+  // after a transform, wherever it went) would pull the minimum down to 0.
+  const ImageRect part = rect.Normalised().Intersected(PixelArea());
   if (!frame || part.IsEmpty()) return false;
   const auto* values = reinterpret_cast<const uint16_t*>(frame->data());
   uint64_t sum = 0;

@@ -431,6 +431,17 @@ TEST(WindowFields, WindowFromRegionFindsMinimaAbove4096InFull16BitImages) {
   EXPECT_EQ(AsGrey(image.get())->Width(), 3000);
 }
 
+TEST(WindowFields, WindowFromRegionLeavesOutThePaddingColumns) {
+  ImageDataSet d;
+  // Two columns are stored four wide. Own pixels 100, 300 / 200, 400: mean 250,
+  // spread min(150, 150). Counting the two zero columns would give mean 125, width 250.
+  d.Grey(2, 2, 16, 12, 11).Pixels16({100, 300, 200, 400});
+  auto image = Build(d);
+  ASSERT_TRUE(AsGrey16(image.get())->WindowFromRegion({0, 0, 4, 2}));
+  EXPECT_EQ(AsGrey(image.get())->Centre(), 250);
+  EXPECT_EQ(AsGrey(image.get())->Width(), 300);
+}
+
 TEST(WindowFields, EightBitImagesHaveNoWindowFromRegion) {
   ImageDataSet d;
   d.Grey(1, 4, 8, 8, 7).Pixels8({1, 2, 3, 4});
