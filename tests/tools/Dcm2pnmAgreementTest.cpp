@@ -207,7 +207,7 @@ void AddUShort(DicomDataSet& ds, uint16_t group, uint16_t element, int value) {
 // picture with a fine pattern, stored in `bitsStored` bits (two's complement
 // when signed, without sign extension above the stored bits).
 bool WriteFixture(const std::string& name, const std::string& path) {
-  struct Spec {
+  struct Fixture {
     const char* name;
     const char* modality;
     const char* photometric;
@@ -216,40 +216,40 @@ bool WriteFixture(const std::string& name, const std::string& path) {
     const char* intercept;
     int low, high;
   };
-  const Spec specs[] = {
+  const Fixture fixtures[] = {
       {"signed-ct", "CT", "MONOCHROME2", 16, 1, "1", "0", -2000, 2000},
       {"signed-12", "CT", "MONOCHROME2", 12, 1, "1", "0", -2048, 2047},
       {"mr-16", "MR", "MONOCHROME2", 16, 0, nullptr, nullptr, 0, 65535},
       {"mr-slope", "MR", "MONOCHROME2", 12, 0, "3.77", "10", 0, 4095},
       {"signed-mono1", "CR", "MONOCHROME1", 16, 1, nullptr, nullptr, -3000, 3000},
   };
-  const Spec* spec = nullptr;
-  for (const Spec& s : specs) {
-    if (name == s.name) spec = &s;
+  const Fixture* fixture = nullptr;
+  for (const Fixture& s : fixtures) {
+    if (name == s.name) fixture = &s;
   }
-  if (!spec) return false;
+  if (!fixture) return false;
   constexpr int kColumns = 61, kRows = 40;
   auto ds = std::make_unique<DicomDataSet>();
   AddText(*ds, 0x0008, 0x0016, vr::UI, "1.2.840.10008.5.1.4.1.1.7");
   AddText(*ds, 0x0008, 0x0018, vr::UI, "1.2.840.1978.7.99." + std::to_string(::getpid()));
-  AddText(*ds, 0x0008, 0x0060, vr::CS, spec->modality);
+  AddText(*ds, 0x0008, 0x0060, vr::CS, fixture->modality);
   AddUShort(*ds, 0x0028, 0x0002, 1);
-  AddText(*ds, 0x0028, 0x0004, vr::CS, spec->photometric);
+  AddText(*ds, 0x0028, 0x0004, vr::CS, fixture->photometric);
   AddUShort(*ds, 0x0028, 0x0010, kRows);
   AddUShort(*ds, 0x0028, 0x0011, kColumns);
   AddUShort(*ds, 0x0028, 0x0100, 16);
-  AddUShort(*ds, 0x0028, 0x0101, spec->bitsStored);
-  AddUShort(*ds, 0x0028, 0x0102, spec->bitsStored - 1);
-  AddUShort(*ds, 0x0028, 0x0103, spec->representation);
-  if (spec->intercept) AddText(*ds, 0x0028, 0x1052, vr::DS, spec->intercept);
-  if (spec->slope) AddText(*ds, 0x0028, 0x1053, vr::DS, spec->slope);
-  const uint32_t mask = (1u << spec->bitsStored) - 1u;
+  AddUShort(*ds, 0x0028, 0x0101, fixture->bitsStored);
+  AddUShort(*ds, 0x0028, 0x0102, fixture->bitsStored - 1);
+  AddUShort(*ds, 0x0028, 0x0103, fixture->representation);
+  if (fixture->intercept) AddText(*ds, 0x0028, 0x1052, vr::DS, fixture->intercept);
+  if (fixture->slope) AddText(*ds, 0x0028, 0x1053, vr::DS, fixture->slope);
+  const uint32_t mask = (1u << fixture->bitsStored) - 1u;
   std::vector<uint8_t> pixels;
   for (int y = 0; y < kRows; ++y) {
     for (int x = 0; x < kColumns; ++x) {
       const double t = (x + y * kColumns) / double(kColumns * kRows - 1);
-      int value = spec->low + static_cast<int>(std::lround(t * (spec->high - spec->low)));
-      if ((x + y) % 7 == 0) value = (x % 2) ? spec->high : spec->low;
+      int value = fixture->low + static_cast<int>(std::lround(t * (fixture->high - fixture->low)));
+      if ((x + y) % 7 == 0) value = (x % 2) ? fixture->high : fixture->low;
       const uint32_t word = static_cast<uint32_t>(value) & mask;
       pixels.push_back(static_cast<uint8_t>(word));
       pixels.push_back(static_cast<uint8_t>(word >> 8));
