@@ -10,6 +10,13 @@
 // a state record into a freshly built image. Each view's digest takes the
 // packed bitmap (header, palette, pixels), the window in stored and modality
 // units and the window part of the state record.
+//
+// One deliberate exception: the "FromRegion" digests of the 16-bit reference
+// images were taken again when a window from a region stopped counting the
+// zero padding at the end of each row (these images are 37 columns wide,
+// so the whole-image region took in padding that pulled the minimum to 0).
+// WindowFields.WindowFromRegionLeavesOutThePaddingColumns checks the new
+// window against a hand computation; every other view is still as before.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -625,7 +632,7 @@ const ReferenceCase kReferences[] = {
        {"Adjusted", 0x6741f236dbb82979ull},
        {"Default", 0x31fa6626689841d3ull},
        {"EvenWidths", 0xc8dac6d9617766ddull},
-       {"FromRegion", 0x1773a7827265e511ull},
+       {"FromRegion", 0xdd361b954016b063ull},
        {"Inverted", 0x84cf6774c9335b03ull},
        {"OddWidths", 0x948c5b0ea984248bull},
        {"ScaledAndClipped", 0xd48903e1db81aa15ull},
@@ -637,7 +644,7 @@ const ReferenceCase kReferences[] = {
        {"Adjusted", 0x3285af504ae28b69ull},
        {"Default", 0xbe2cfbaf05be624cull},
        {"EvenWidths", 0xe8bf064c03af8301ull},
-       {"FromRegion", 0xe245af6895b93861ull},
+       {"FromRegion", 0xb1bf62f8a80424f7ull},
        {"Inverted", 0x84cf6774c9335b03ull},
        {"OddWidths", 0x43ff4cdd423d23c0ull},
        {"ScaledAndClipped", 0xbfe091ef57c77181ull},
@@ -655,7 +662,7 @@ const ReferenceCase kReferences[] = {
        {"Adjusted", 0x6b7970f1e64a8aadull},
        {"Default", 0xd3975f1933deeacfull},
        {"EvenWidths", 0x293f65e3f09f8f6full},
-       {"FromRegion", 0xf525ac315cd43d4aull},
+       {"FromRegion", 0x3fb48ae8f92b1630ull},
        {"Inverted", 0xda35414625e60266ull},
        {"OddWidths", 0x911851a924f771d5ull},
        {"ScaledAndClipped", 0xef64961167f4bb36ull},
@@ -668,7 +675,7 @@ const ReferenceCase kReferences[] = {
        {"Adjusted", 0xcabc04c95f8e2cc5ull},
        {"Default", 0xe737c50d860c3d56ull},
        {"EvenWidths", 0x384e5c30d8c8a309ull},
-       {"FromRegion", 0x4f4212b2e64794daull},
+       {"FromRegion", 0x4048cc58eac79fcdull},
        {"Inverted", 0xe561a778234bca09ull},
        {"OddWidths", 0x2622d074e1c1c2d2ull},
        {"ScaledAndClipped", 0x66b171eae2ee81f8ull},
@@ -680,7 +687,7 @@ const ReferenceCase kReferences[] = {
        {"Adjusted", 0x0d2b758560f7e4dbull},
        {"Default", 0x1f5aad01ac824061ull},
        {"EvenWidths", 0xfb6e5f043f4f016full},
-       {"FromRegion", 0xe484c63c34167fb3ull},
+       {"FromRegion", 0x8a04398784d9baf5ull},
        {"Inverted", 0x731e04b19e6e314cull},
        {"OddWidths", 0xee92f5eeb7e609f3ull},
        {"ScaledAndClipped", 0xd9bd15a1eced468bull},
@@ -698,7 +705,7 @@ const ReferenceCase kReferences[] = {
        {"Adjusted", 0x7b041c2d24b76133ull},
        {"Default", 0x48bcad9a6a539f1bull},
        {"EvenWidths", 0x7d9dc9e47760b726ull},
-       {"FromRegion", 0x9d58decc20352066ull},
+       {"FromRegion", 0xb80e6151334a8f90ull},
        {"Inverted", 0xba2283eabe9d354bull},
        {"OddWidths", 0x76f4fb3e0c16de05ull},
        {"ScaledAndClipped", 0x8d07cba68ed180f5ull},
@@ -717,7 +724,7 @@ const ReferenceCase kReferences[] = {
        {"Adjusted", 0xf0df26bbb13453b0ull},
        {"Default", 0x5f1706bb672d16e8ull},
        {"EvenWidths", 0x4b0c19471658f23aull},
-       {"FromRegion", 0xea9e9c82e721c018ull},
+       {"FromRegion", 0x98ace05548f469a0ull},
        {"Inverted", 0x7c8ca36bcd312a86ull},
        {"OddWidths", 0xe3c351b32bc3da0eull},
        {"ScaledAndClipped", 0x4de0f047e8dbabceull},
@@ -735,7 +742,7 @@ const ReferenceCase kReferences[] = {
        {"Adjusted", 0xbceed2e9e6d85326ull},
        {"Default", 0xb7ecd9d134176655ull},
        {"EvenWidths", 0xf0a2fcf66677b43aull},
-       {"FromRegion", 0xad1e18ffbd3c0418ull},
+       {"FromRegion", 0x5b2c5cd21f0eada0ull},
        {"Inverted", 0xe06f213ddcb5ee86ull},
        {"OddWidths", 0xd3052a917cfea80eull},
        {"ScaledAndClipped", 0xd0bc5173fe47cfceull},
@@ -752,7 +759,7 @@ const ReferenceCase kReferences[] = {
        {"Adjusted", 0xf0df26bbb13453b0ull},
        {"Default", 0x5f1706bb672d16e8ull},
        {"EvenWidths", 0x4b0c19471658f23aull},
-       {"FromRegion", 0xea9e9c82e721c018ull},
+       {"FromRegion", 0x98ace05548f469a0ull},
        {"Inverted", 0x7c8ca36bcd312a86ull},
        {"OddWidths", 0xe3c351b32bc3da0eull},
        {"ScaledAndClipped", 0x4de0f047e8dbabceull},
@@ -806,7 +813,7 @@ const ReferenceCase kReferences[] = {
        {"Adjusted", 0xd82d4283ce1da0f5ull},
        {"Default", 0x4931b27771ee6913ull},
        {"EvenWidths", 0x34ae5956e5a6fe32ull},
-       {"FromRegion", 0x53f3172f59b649f0ull},
+       {"FromRegion", 0x4de528311f953d86ull},
        {"Inverted", 0xe72090302accfb3eull},
        {"OddWidths", 0xc22113044f2476abull},
        {"ScaledAndClipped", 0xacdcfcfc678cfa06ull},
@@ -823,7 +830,7 @@ const ReferenceCase kReferences[] = {
        {"Adjusted", 0xf0df26bbb13453b0ull},
        {"Default", 0x5f1706bb672d16e8ull},
        {"EvenWidths", 0x4b0c19471658f23aull},
-       {"FromRegion", 0xea9e9c82e721c018ull},
+       {"FromRegion", 0x98ace05548f469a0ull},
        {"Inverted", 0x7c8ca36bcd312a86ull},
        {"OddWidths", 0xe3c351b32bc3da0eull},
        {"ScaledAndClipped", 0x4de0f047e8dbabceull},
@@ -842,7 +849,7 @@ const ReferenceCase kReferences[] = {
        {"Adjusted", 0xe8f13b58b30eb940ull},
        {"Default", 0xf7aff1f2208924d7ull},
        {"EvenWidths", 0x2529824118ed496eull},
-       {"FromRegion", 0xf96cd04fdcf3dde3ull},
+       {"FromRegion", 0xe3c87e543d75da0dull},
        {"Inverted", 0x709278f9f7a7e709ull},
        {"OddWidths", 0x8e022f5dda15b959ull},
        {"ScaledAndClipped", 0xfe4e1cde5781382eull},
@@ -862,7 +869,7 @@ const ReferenceCase kReferences[] = {
        {"Adjusted", 0x58c770801f395d99ull},
        {"Default", 0x120300e05819d74aull},
        {"EvenWidths", 0xdf844ae3ca678723ull},
-       {"FromRegion", 0x729356579862fd97ull},
+       {"FromRegion", 0x21524280ba5c0e87ull},
        {"Inverted", 0xdec0ee48ff891799ull},
        {"OddWidths", 0x4444f9085be943a2ull},
        {"ScaledAndClipped", 0x749e1cb86785f297ull},

@@ -116,7 +116,6 @@ bool HaveTool(const std::string& name) {
 
 enum class Row {
   Compare,       // both render; compared
-  NeedsDecoder,  // compared once tolmar decodes the syntax (RLE, JPEG-LS, JPEG 2000)
   DcmtkCannot,   // DCMTK fails on it: listed with the reason
   Refused,       // DCMTK renders it, this suite refuses it by design: a clear error
 };
@@ -142,8 +141,8 @@ const AgreementCase kCases[] = {
     {"MrSmallExplicitBig", "MR_small_expb.dcm", Row::Compare, "dcm2pnm", 1009, 934, ""},
     {"MrSmallImplicit", "MR_small_implicit.dcm", Row::Compare, "dcm2pnm", 1009, 934, ""},
     {"MrSmallPadded", "MR_small_padded.dcm", Row::Compare, "dcm2pnm", 1009, 934, ""},
-    {"MrSmallRle", "MR_small_RLE.dcm", Row::NeedsDecoder, "dcm2pnm", 1009, 934, "RLE Lossless"},
-    {"MrSmallJpegLs", "MR_small_jpeg_ls_lossless.dcm", Row::NeedsDecoder, "dcml2pnm", 1009, 934, "JPEG-LS"},
+    {"MrSmallRle", "MR_small_RLE.dcm", Row::Compare, "dcm2pnm", 1009, 934, ""},
+    {"MrSmallJpegLs", "MR_small_jpeg_ls_lossless.dcm", Row::Compare, "dcml2pnm", 1009, 934, ""},
     // 12-bit JPEG (NM): 0..264.
     {"JpegLossy12Bit", "JPEG-lossy.dcm", Row::Compare, "dcmj2pnm", 133, 106, ""},
     {"JpegExtended12Bit", "JPGExtended.dcm", Row::Compare, "dcmj2pnm", 133, 106, ""},
@@ -157,10 +156,10 @@ const AgreementCase kCases[] = {
     {"RgbJpegApp14", "SC_rgb_jpeg_app14_dcmd.dcm", Row::Compare, "dcmj2pnm", 0, 0, ""},
     {"RgbJpegLossless", "SC_rgb_jpeg_gdcm.dcm", Row::Compare, "dcmj2pnm", 0, 0, ""},
     {"RgbJpegLossy", "SC_rgb_jpeg_lossy_gdcm.dcm", Row::Compare, "dcmj2pnm", 0, 0, ""},
-    {"RgbRle", "SC_rgb_rle.dcm", Row::NeedsDecoder, "dcm2pnm", 0, 0, "RLE Lossless"},
-    {"RgbRleTwoFrames", "SC_rgb_rle_2frame.dcm", Row::NeedsDecoder, "dcm2pnm", 0, 0, "RLE Lossless"},
+    {"RgbRle", "SC_rgb_rle.dcm", Row::Compare, "dcm2pnm", 0, 0, ""},
+    {"RgbRleTwoFrames", "SC_rgb_rle_2frame.dcm", Row::Compare, "dcm2pnm", 0, 0, ""},
     // DCMTK (3.6.7 as packaged) has no JPEG 2000 decoder.
-    {"J2kCt", "693_J2KI.dcm", Row::DcmtkCannot, "dcmj2pnm", 0, 0, "JPEG 2000 (DCMTK has no decoder; ours needs one too)"},
+    {"J2kCt", "693_J2KI.dcm", Row::DcmtkCannot, "dcmj2pnm", 0, 0, "JPEG 2000 (DCMTK has no decoder)"},
     {"J2kPixelRepMismatch", "J2K_pixelrep_mismatch.dcm", Row::DcmtkCannot, "dcmj2pnm", 0, 0, "JPEG 2000"},
     {"J2kNm", "JPEG2000.dcm", Row::DcmtkCannot, "dcmj2pnm", 0, 0, "JPEG 2000"},
     {"J2kEmbeddedDelimiter", "JPEG2000-embedded-sequence-delimiter.dcm", Row::DcmtkCannot, "dcmj2pnm", 0, 0, "JPEG 2000"},
@@ -303,15 +302,6 @@ TEST_P(Dcm2pnmAgreement, TolmarRenderAgreesWithDcmtk) {
       EXPECT_EQ(ours.exitCode, 1) << ours.out << ours.err;
       EXPECT_NE(ours.err.find(c.reason), std::string::npos) << ours.err;
       return;
-    case Row::NeedsDecoder:
-      // Until the reader decodes this syntax the render fails with a clear
-      // error; from then on it is compared like the others.
-      if (ours.exitCode != 0) {
-        EXPECT_EQ(ours.exitCode, 1) << ours.err;
-        EXPECT_FALSE(ours.err.empty());
-        GTEST_SKIP() << c.reason << " is not decoded yet: " << ours.err;
-      }
-      break;
     case Row::Compare:
       break;
   }
