@@ -180,8 +180,11 @@ bool DicomImage::LoadAttributes(const DicomDataSet& ds) {
   m_numberOfFrames = IntegerText(ds, 0x0028, 0x0008, 1);
   m_modality = ds.GetText(0x0008, 0x0060);
   m_displayFlags = IntegerText(ds, 0x0501, 0x0152, 0);
-  m_hasDefaultCentre = FirstDecimal(ds, 0x0028, 0x1050, m_fileCentre);
-  m_hasDefaultWidth = FirstDecimal(ds, 0x0028, 0x1051, m_fileWidth);
+  // A centre or width that is not a number ("nan", "inf", "1e400") or a width
+  // of 0 would map every value to one grey: such a field counts as missing.
+  m_hasDefaultCentre = FirstDecimal(ds, 0x0028, 0x1050, m_fileCentre) && std::isfinite(m_fileCentre);
+  m_hasDefaultWidth =
+      FirstDecimal(ds, 0x0028, 0x1051, m_fileWidth) && std::isfinite(m_fileWidth) && m_fileWidth != 0;
   return true;
 }
 

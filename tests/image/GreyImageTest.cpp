@@ -345,6 +345,32 @@ TEST(WindowFields, ClassDefaultsDependOnPixelClassAndCategory) {
   EXPECT_EQ(w, 256);
 }
 
+// Window fields that cannot be a window fall back, field by field, to the
+// class default of a 16-bit image of category 2 (centre 2047, width 4096).
+TEST(WindowFields, UnusableCentreOrWidthCountsAsMissing) {
+  struct Case {
+    const char* centre;
+    const char* width;
+    double expectedCentre, expectedWidth;
+  };
+  const Case cases[] = {
+      {"40", "401", 40, 401},        {"nan", "401", 2047, 401},  {"40", "inf", 40, 4096},
+      {"1e400", "-inf", 2047, 4096}, {"40", "0", 40, 4096},      {"-INF", "NaN", 2047, 4096},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.centre) + " / " + c.width);
+    ImageDataSet d;
+    d.Grey(1, 4, 16, 12, 11).Text(0x0008, 0x0060, vr::CS, "MR").Pixels16({1, 2, 3, 4});
+    d.Text(0x0028, 0x1050, vr::DS, c.centre).Text(0x0028, 0x1051, vr::DS, c.width);
+    auto image = Build(d);
+    ASSERT_NE(AsGrey(image.get()), nullptr);
+    double width = 0, centre = 0;
+    AsGrey(image.get())->GetWindow(width, centre);
+    EXPECT_EQ(centre, c.expectedCentre);
+    EXPECT_EQ(width, c.expectedWidth);
+  }
+}
+
 struct SetWindowCase {
   const char* name;
   double width, centre;
