@@ -3,11 +3,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <memory>
-#include <mutex>
 #include <vector>
+
+#include "LibraryBindings.h"
 
 namespace tolmar {
 namespace {
@@ -17,15 +15,6 @@ struct Binding {
   PixcodecFunctions functions;
   bool available = false;
 };
-
-std::once_flag g_loadOnce;
-std::atomic<const Binding*> g_current{nullptr};
-std::mutex g_keepMutex;
-// Bindings stay alive until the process ends: a caller may still hold their functions.
-std::vector<std::unique_ptr<Binding>>& KeptBindings() {
-  static std::vector<std::unique_ptr<Binding>> kept;
-  return kept;
-}
 
 template <typename T>
 T Lookup(void* handle, const char* name) {
@@ -55,13 +44,15 @@ void Bind(Binding& binding, const std::string& path) {
   binding.available = true;
 }
 
-const Binding* Load(const std::string& path) {
+std::unique_ptr<Binding> Load(const std::string& path) {
   auto binding = std::make_unique<Binding>();
   Bind(*binding, path);
-  const Binding* result = binding.get();
-  std::lock_guard lock(g_keepMutex);
-  KeptBindings().push_back(std::move(binding));
-  return result;
+  return binding;
+}
+
+LibraryBindings<Binding>& Bindings() {
+  static auto* bindings = new LibraryBindings<Binding>(&Load);
+  return *bindings;
 }
 
 }  // namespace
@@ -76,18 +67,12 @@ std::string ProgramFolder() {
 }
 
 const PixcodecFunctions* PixcodecLibrary() {
-  std::call_once(g_loadOnce, [] {
-    const char* overridePath = std::getenv("TOLMAR_PIXCODEC_LIBRARY");
-    g_current.store(Load(overridePath && *overridePath ? std::string(overridePath)
-                                                       : ProgramFolder() + kPixcodecLibraryName));
+  const Binding* binding = Bindings().Current([] {
+    return PathFromEnvironment("TOLMAR_PIXCODEC_LIBRARY", ProgramFolder() + kPixcodecLibraryName);
   });
-  const Binding* binding = g_current.load();
   return binding && binding->available ? &binding->functions : nullptr;
 }
 
-void RebindPixcodecLibraryForTesting(const std::string& path) {
-  std::call_once(g_loadOnce, [] {});
-  g_current.store(Load(path));
-}
+void RebindPixcodecLibraryForTesting(const std::string& path) { Bindings().Rebind(path); }
 
 }  // namespace tolmar

@@ -2,12 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <memory>
-#include <mutex>
-#include <vector>
-
+#include "LibraryBindings.h"
 #include "PixcodecLibrary.h"
 
 namespace tolmar {
@@ -20,16 +15,7 @@ struct Binding {
   std::string why;
 };
 
-std::once_flag g_loadOnce;
-std::atomic<const Binding*> g_current{nullptr};
-// Bindings stay alive until the process ends: a caller may still hold their functions.
-std::mutex g_keepMutex;
-std::vector<std::unique_ptr<Binding>>& KeptBindings() {
-  static std::vector<std::unique_ptr<Binding>> kept;
-  return kept;
-}
-
-const Binding* Load(const std::string& path) {
+std::unique_ptr<Binding> Load(const std::string& path) {
   auto binding = std::make_unique<Binding>();
   binding->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!binding->handle) {
@@ -53,29 +39,25 @@ const Binding* Load(const std::string& path) {
       binding->available = true;
     }
   }
-  const Binding* result = binding.get();
-  std::lock_guard lock(g_keepMutex);
-  KeptBindings().push_back(std::move(binding));
-  return result;
+  return binding;
+}
+
+LibraryBindings<Binding>& Bindings() {
+  static auto* bindings = new LibraryBindings<Binding>(&Load);
+  return *bindings;
 }
 
 }  // namespace
 
 const PixdecodeFunctions* PixdecodeLibrary(std::string* why) {
-  std::call_once(g_loadOnce, [] {
-    const char* overridePath = std::getenv("TOLMAR_PIXDECODE_LIBRARY");
-    g_current.store(Load(overridePath && *overridePath ? std::string(overridePath)
-                                                       : ProgramFolder() + kPixdecodeLibraryName));
+  const Binding* binding = Bindings().Current([] {
+    return PathFromEnvironment("TOLMAR_PIXDECODE_LIBRARY", ProgramFolder() + kPixdecodeLibraryName);
   });
-  const Binding* binding = g_current.load();
   if (binding && binding->available) return &binding->functions;
   if (why) *why = binding ? binding->why : std::string("the decoder plug-in is not loaded");
   return nullptr;
 }
 
-void RebindPixdecodeLibraryForTesting(const std::string& path) {
-  std::call_once(g_loadOnce, [] {});
-  g_current.store(Load(path));
-}
+void RebindPixdecodeLibraryForTesting(const std::string& path) { Bindings().Rebind(path); }
 
 }  // namespace tolmar

@@ -2,11 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <memory>
-#include <mutex>
-#include <vector>
+#include "LibraryBindings.h"
 
 namespace tolmar {
 namespace {
@@ -17,16 +13,7 @@ struct Binding {
   bool available = false;
 };
 
-std::once_flag g_loadOnce;
-std::atomic<const Binding*> g_current{nullptr};
-// Bindings stay alive until the process ends: a caller may still hold their functions.
-std::mutex g_keepMutex;
-std::vector<std::unique_ptr<Binding>>& KeptBindings() {
-  static std::vector<std::unique_ptr<Binding>> kept;
-  return kept;
-}
-
-const Binding* Load(const std::string& fileName) {
+std::unique_ptr<Binding> Load(const std::string& fileName) {
   auto binding = std::make_unique<Binding>();
   binding->handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (binding->handle) {
@@ -38,26 +25,22 @@ const Binding* Load(const std::string& fileName) {
         reinterpret_cast<ZlibFunctions::Uncompress2>(dlsym(binding->handle, "uncompress2"));
     binding->available = f.compress2 && f.uncompress;
   }
-  const Binding* result = binding.get();
-  std::lock_guard lock(g_keepMutex);
-  KeptBindings().push_back(std::move(binding));
-  return result;
+  return binding;
+}
+
+LibraryBindings<Binding>& Bindings() {
+  static auto* bindings = new LibraryBindings<Binding>(&Load);
+  return *bindings;
 }
 
 }  // namespace
 
 const ZlibFunctions* ZlibLibrary() {
-  std::call_once(g_loadOnce, [] {
-    const char* overrideName = std::getenv("TOLMAR_ZLIB_LIBRARY");
-    g_current.store(Load(overrideName && *overrideName ? overrideName : kZlibLibraryName));
-  });
-  const Binding* binding = g_current.load();
+  const Binding* binding = Bindings().Current(
+      [] { return PathFromEnvironment("TOLMAR_ZLIB_LIBRARY", kZlibLibraryName); });
   return binding && binding->available ? &binding->functions : nullptr;
 }
 
-void RebindZlibLibraryForTesting(const std::string& fileName) {
-  std::call_once(g_loadOnce, [] {});
-  g_current.store(Load(fileName));
-}
+void RebindZlibLibraryForTesting(const std::string& fileName) { Bindings().Rebind(fileName); }
 
 }  // namespace tolmar

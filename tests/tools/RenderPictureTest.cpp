@@ -36,7 +36,7 @@ void AddUShort(DicomDataSet& ds, uint16_t element, int value) {
 }
 
 // Everything a fixture file may carry besides its pixels.
-struct FixtureSpec {
+struct FixtureImage {
   int columns = 12;
   int rows = 8;
   std::function<int(int x, int y)> value{};
@@ -55,40 +55,40 @@ struct FixtureSpec {
 };
 
 // A grey secondary capture image, written by our own writer.
-std::string WriteFixture(const std::string& path, const FixtureSpec& spec) {
+std::string WriteFixture(const std::string& path, const FixtureImage& image) {
   auto ds = std::make_unique<DicomDataSet>();
   AddText(*ds, 0x0008, 0x0016, vr::UI, "1.2.840.10008.5.1.4.1.1.7");
-  AddText(*ds, 0x0008, 0x0018, vr::UI, spec.uid);
-  if (!spec.institution.empty()) AddText(*ds, 0x0008, 0x0080, vr::LO, spec.institution);
-  if (!spec.patientName.empty()) AddText(*ds, 0x0010, 0x0010, vr::PN, spec.patientName);
-  if (!spec.modality.empty()) AddText(*ds, 0x0008, 0x0060, vr::CS, spec.modality);
-  if (spec.series != 0) AddText(*ds, 0x0020, 0x0011, vr::IS, std::to_string(spec.series));
-  if (spec.instance != 0) AddText(*ds, 0x0020, 0x0013, vr::IS, std::to_string(spec.instance));
-  if (!spec.position.empty()) {
-    AddText(*ds, 0x0020, 0x0032, vr::DS, spec.position);
-    AddText(*ds, 0x0020, 0x0037, vr::DS, spec.orientation);
-    AddText(*ds, 0x0020, 0x0052, vr::UI, spec.frameOfReference);
+  AddText(*ds, 0x0008, 0x0018, vr::UI, image.uid);
+  if (!image.institution.empty()) AddText(*ds, 0x0008, 0x0080, vr::LO, image.institution);
+  if (!image.patientName.empty()) AddText(*ds, 0x0010, 0x0010, vr::PN, image.patientName);
+  if (!image.modality.empty()) AddText(*ds, 0x0008, 0x0060, vr::CS, image.modality);
+  if (image.series != 0) AddText(*ds, 0x0020, 0x0011, vr::IS, std::to_string(image.series));
+  if (image.instance != 0) AddText(*ds, 0x0020, 0x0013, vr::IS, std::to_string(image.instance));
+  if (!image.position.empty()) {
+    AddText(*ds, 0x0020, 0x0032, vr::DS, image.position);
+    AddText(*ds, 0x0020, 0x0037, vr::DS, image.orientation);
+    AddText(*ds, 0x0020, 0x0052, vr::UI, image.frameOfReference);
   }
   AddUShort(*ds, 0x0002, 1);
   AddText(*ds, 0x0028, 0x0004, vr::CS, "MONOCHROME2");
-  AddUShort(*ds, 0x0010, spec.rows);
-  AddUShort(*ds, 0x0011, spec.columns);
-  if (!spec.pixelSpacing.empty()) AddText(*ds, 0x0028, 0x0030, vr::DS, spec.pixelSpacing);
-  const bool wide = spec.bits == 16;
+  AddUShort(*ds, 0x0010, image.rows);
+  AddUShort(*ds, 0x0011, image.columns);
+  if (!image.pixelSpacing.empty()) AddText(*ds, 0x0028, 0x0030, vr::DS, image.pixelSpacing);
+  const bool wide = image.bits == 16;
   AddUShort(*ds, 0x0100, wide ? 16 : 8);
   AddUShort(*ds, 0x0101, wide ? 12 : 8);
   AddUShort(*ds, 0x0102, wide ? 11 : 7);
   AddUShort(*ds, 0x0103, 0);
   std::vector<uint8_t> pixels;
-  for (int y = 0; y < spec.rows; ++y) {
-    for (int x = 0; x < spec.columns; ++x) {
-      pixels.push_back(static_cast<uint8_t>(spec.value(x, y)));
-      if (wide) pixels.push_back(static_cast<uint8_t>(spec.value(x, y) >> 8));
+  for (int y = 0; y < image.rows; ++y) {
+    for (int x = 0; x < image.columns; ++x) {
+      pixels.push_back(static_cast<uint8_t>(image.value(x, y)));
+      if (wide) pixels.push_back(static_cast<uint8_t>(image.value(x, y) >> 8));
     }
   }
   ds->AddElement(DicomElement::FromBytes(0x7FE0, 0x0010, wide ? vr::OW : vr::OB, pixels));
-  if (!spec.annotations.empty())
-    ds->AddElement(DicomElement::FromBytes(0x0701, 0x0520, vr::OB, spec.annotations));
+  if (!image.annotations.empty())
+    ds->AddElement(DicomElement::FromBytes(0x0701, 0x0520, vr::OB, image.annotations));
   DicomError error;
   EXPECT_TRUE(WriteDicomFile(path, FileLayout::PartTenExplicit, std::move(ds), &error))
       << error.ToString();
